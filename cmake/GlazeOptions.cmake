@@ -1,0 +1,16 @@
+# Compiler settings shared by every target of the project.
+add_library(glaze_options INTERFACE)
+target_compile_options(glaze_options INTERFACE -Wall -Wextra)
+# The simulation's generator and the save formats rely on exact IEEE arithmetic.
+target_compile_options(glaze_options INTERFACE -fno-fast-math)
+
+if(GLAZE_SANITIZE)
+  target_compile_options(glaze_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(glaze_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Project-rooted includes: "engine/core/log.h", "board/stage_parser.h".
+function(glaze_library name)
+  target_link_libraries(${name} PUBLIC glaze_options)
+endfunction()
