@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,6 +28,16 @@ struct GameDataFile {
 
   std::int32_t worldCount() const { return static_cast<std::int32_t>(worldDatas.size()); }
   std::int32_t demoWorldCount() const { return static_cast<std::int32_t>(demoDatas.size()); }
+};
+
+// A demo stage named by path and world. Nothing in the game makes or reads
+// one: the demo worlds come from the catalogue resource.
+struct DemoStageDefinition {
+  DemoStageDefinition(std::string stageDefinitionPath, std::int32_t worldNumber)
+      : StageDefinitionPath(std::move(stageDefinitionPath)), WorldNumber(worldNumber) {}
+
+  std::string StageDefinitionPath;
+  std::int32_t WorldNumber;
 };
 
 // "worldName", "notes" and "sideBoard" may be left out; the rest is required.

@@ -152,6 +152,12 @@ TEST(StageParserTest, QueuesHandOutInDecodeOrder) {
   EXPECT_EQ(ids->endPoints.at(0)->TeleportId, 1);
   EXPECT_EQ(ids->startPoints[1]->TeleportId, 1);
 
+  // Unlike a spawn list, a queue list skips an item of only blanks.
+  const auto skipped = Parse("EndPointTypes: Frosting, , Plain\n\"\"\n");
+  EXPECT_EQ(skipped->endPoints.at(0)->ReceivingType(), StationType::Frosting);
+  EXPECT_EQ(skipped->endPoints.at(1)->ReceivingType(), StationType::Plain);
+  EXPECT_EQ(Parse("EndPointTypes:   \n\"\n")->endPoints.at(0)->ReceivingType(), StationType::Any);
+
   // The queues live for one parse: leftovers do not reach the next.
   Parse("EndPointTypes: Cherries, Cherries\nTeleportIds: 3, 3\n-");
   const auto fresh = Parse("\"");
