@@ -7,7 +7,14 @@
 
 namespace {
 
-std::string Cell(std::int32_t x, std::int32_t y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string Cell(std::int32_t x, std::int32_t y) {
+  std::string text = "(";
+  text += std::to_string(x);
+  text += ", ";
+  text += std::to_string(y);
+  text += ")";
+  return text;
+}
 
 class Checker {
  public:
