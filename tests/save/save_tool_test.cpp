@@ -1,0 +1,80 @@
+// The save tool's dump and check, over containers built in the test.
+#include <gtest/gtest.h>
+
+#include "save/preference_blob.h"
+#include "save/save_data.h"
+#include "tools/save_inspection.h"
+
+namespace {
+
+using KWB::Bytes;
+const std::vector<KWB::SaveSlot> kSlots{{2, false}};
+
+Bytes Container(const Bytes& prefs, const std::string& progress) {
+  Bytes out{0};
+  for (const Bytes& blob : {prefs, Bytes(progress.begin(), progress.end())}) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(blob.size() >> (8 * i)));
+    out.insert(out.end(), blob.begin(), blob.end());
+  }
+  return out;
+}
+
+Bytes SomePreferences() {
+  KWB::PreferenceBlob blob;
+  blob.times = {{"Vol", 100}, {"Name", 200}};
+  blob.strings = {{"Name", "Ann"}};
+  blob.ints = {{"Vol", -3}};
+  blob.floats = {{"Speed", 0.7f, {}}};
+  return KWB::WritePreferenceBlob(blob);
+}
+
+TEST(SaveTool, DumpShowsBlobsPreferencesInStoredOrderAndProgress) {
+  SaveData progress;
+  progress.visitedLevels = {"A1"};
+  const Bytes file = Container(SomePreferences(), progress.ToJson());
+  const std::string expected =
+      R"({"formatByte":0,"blobs":[{"slot":0,"blob":0,"length":)" + std::to_string(SomePreferences().size()) +
+      R"(},{"slot":0,"blob":1,"length":)" + std::to_string(progress.ToJson().size()) +
+      R"(}],"preferences":{"times":{"Vol":100,"Name":200},"strings":{"Name":"Ann"},"ints":{"Vol":-3},)"
+      R"("floats":{"Speed":0.7}},"progress":)" + progress.ToJson() + "}";
+  EXPECT_EQ(save_tool::Dump(file, kSlots).dump(), expected);
+  EXPECT_TRUE(save_tool::Check(file, kSlots).empty());
+}
+
+TEST(SaveTool, DumpOfNothingStoredIsNulls) {
+  EXPECT_EQ(save_tool::Dump(Bytes(9, 0), kSlots).dump(),
+            R"({"formatByte":0,"blobs":[{"slot":0,"blob":0,"length":0},{"slot":0,"blob":1,"length":0}],)"
+            R"("preferences":null,"progress":null})");
+  EXPECT_EQ(save_tool::Dump(Bytes{}, kSlots)["formatByte"], nullptr);
+}
+
+TEST(SaveTool, CheckNamesWhatIsDamaged) {
+  Bytes prefs = SomePreferences();
+  Bytes cutPrefs(prefs.begin(), prefs.end() - 3);
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* problem;  // null: sound
+  };
+  const Case cases[] = {
+      {"fresh", Container(prefs, SaveData().ToJson()), nullptr},
+      {"format byte only", Bytes{0}, nullptr},
+      {"non-zero format byte", [] { Bytes f = Container({}, "{}"); f[0] = 3; return f; }(), "format byte is 3"},
+      {"length past the end", Bytes{0, 9, 0, 0, 0, 1}, "claims 9 bytes"},
+      {"trailing bytes", [] { Bytes f = Container({}, "{}"); f.push_back(1); return f; }(), "follow the last blob"},
+      {"cut preferences", Container(cutPrefs, "{}"), "preference blob damaged in the floats"},
+      {"progress not JSON", Container({}, "{\"visitedLevels\":"), "progress record does not parse"},
+      {"unknown achievement", Container({}, R"({"completedAchievements":[80]})"), "achievement 80"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> problems = save_tool::Check(c.file, kSlots);
+    if (!c.problem) {
+      EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems[0]);
+      continue;
+    }
+    ASSERT_FALSE(problems.empty()) << c.name;
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.name << ": " << problems[0];
+  }
+}
+
+}  // namespace
