@@ -9,7 +9,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/sdl_audio_output.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace engine {
 namespace {
@@ -40,6 +42,7 @@ AudioSystem::AudioSystem(AudioOutputKind output) : core_(kSampleRate), mixer_(co
 }
 
 AudioSystem::~AudioSystem() {
+  if (engine_ && Engine::Current() == engine_) engine_->RemoveFrameHook(hook_);
   device_.reset();  // the audio thread is gone before anything it reads
   for (AudioVoice* voice : voices_) {
     if (voice) voice->Detach();
@@ -48,6 +51,12 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem* AudioSystem::Current() { return CurrentSystem(); }
+
+void AudioSystem::AttachTo(Engine& engine) {
+  if (engine_ && Engine::Current() == engine_) engine_->RemoveFrameHook(hook_);
+  engine_ = &engine;
+  hook_ = engine.AddFrameHook(FramePhase::Audio, [this] { Advance(Time::unscaledDeltaTime()); });
+}
 
 void AudioSystem::Advance(double seconds) {
   if (!device_ && seconds > 0.0) {

@@ -25,6 +25,7 @@ namespace engine {
 
 class AudioClip;
 class AudioVoice;
+class Engine;
 class SdlAudioOutput;
 
 enum class AudioSpeakerMode : std::uint8_t { Mono = 1, Stereo = 2 };
@@ -71,6 +72,9 @@ class AudioSystem {
   // either output it frees clips the audio thread has let go of.
   void Advance(double seconds);
   void AdvanceFrames(std::int64_t frames);
+  // Advances with the engine's unscaled frame time in its audio phase, after
+  // LateUpdate, until this system or the engine goes.
+  void AttachTo(Engine& engine);
 
   // Tests: keep everything the virtual output renders (interleaved stereo).
   void SetCapture(bool capture) { capture_ = capture; }
@@ -117,6 +121,9 @@ class AudioSystem {
   std::vector<float> scratch_;
   bool capture_ = false;
   std::vector<float> captured_;
+
+  Engine* engine_ = nullptr;
+  std::uint64_t hook_ = 0;
 
   int nextHandlerId_ = 1;
   std::vector<std::pair<int, ConfigurationChangedHandler>> handlers_;
