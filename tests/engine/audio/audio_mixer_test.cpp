@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/decibels.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 #include "tests/engine/audio/audio_test_support.h"
@@ -147,6 +148,28 @@ TEST(AudioMixerLayoutTest, OnlyTheFirstLayoutIsTakenAndUnknownParametersWarn) {
   float value = 1.0f;
   EXPECT_FALSE(system.mixer().GetFloat("volume", value));
   EXPECT_TRUE(log.Contains(LogType::Warning, "Unknown mixer parameter volume"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(GameMixerTest, TheGamesLayoutExposesEveryParameter) {
+  AudioSystem system(AudioOutputKind::Virtual);
+  ASSERT_TRUE(system.mixer().LoadLayout("Audio/GameMixer"));
+  for (const char* name : {"musicVolume", "sfxVolume", "narrationVolume", "titleVolume", "partyVolume",
+                           "thinkingVolume", "stationVolume", "narrationBaseVolume"}) {
+    float value = 1.0f;
+    EXPECT_TRUE(system.mixer().GetFloat(name, value)) << name;
+  }
+  // The narration base level may lift the voice above the player's level.
+  system.mixer().SetFloat("narrationVolume", -3.0f);
+  system.mixer().SetFloat("narrationBaseVolume", 4.0824f);
+  EXPECT_NEAR(system.mixer().GetEffectiveGain(*system.mixer().FindGroup("NarrationBase")),
+              1.6f * Decibels::ToGain(-3.0f), 1e-4f);
+  EXPECT_EQ(system.mixer().FindGroup("Station")->parent(), system.mixer().FindGroup("SFX"));
 }
 
 }  // namespace
