@@ -15,6 +15,9 @@ std::uint16_t ReadU16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
 }
+void PutTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(std::uint8_t(v));
   out.push_back(std::uint8_t(v >> 8));
@@ -101,9 +104,10 @@ std::vector<std::uint8_t> WavFile::Encode16(const PcmData& pcm) {
   std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.interleaved.size() * 2);
   std::vector<std::uint8_t> out;
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutTag(out, "RIFF");
   PutU32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
   PutU32(out, 16);
   PutU16(out, kFormatPcm);
   PutU16(out, static_cast<std::uint16_t>(pcm.channels));
@@ -111,7 +115,7 @@ std::vector<std::uint8_t> WavFile::Encode16(const PcmData& pcm) {
   PutU32(out, static_cast<std::uint32_t>(pcm.frequency * pcm.channels * 2));
   PutU16(out, static_cast<std::uint16_t>(pcm.channels * 2));
   PutU16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   PutU32(out, dataBytes);
   for (float v : pcm.interleaved) {
     float c = std::clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 1.0f);
