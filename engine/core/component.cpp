@@ -24,7 +24,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     Log::Error("Routine", "No engine is running; routine not started on " + gameObject_->name());
     return {};
   }
-  if (!live_) {
+  // Awake may start routines: the component is about to be enabled.
+  if (destroyed_ || !enabled_ || !gameObject_->activeInHierarchy()) {
     Log::Warning("Routine", "Routine not started: " + gameObject_->name() + " is not active and enabled");
     return {};
   }

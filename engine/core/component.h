@@ -61,6 +61,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend void DestroyImmediate(Component& component);
+  friend void DestroyImmediate(GameObject& object);
   // Brings awake and live state in line with the object's activation.
   void RefreshLifecycle();
   // Destruction in two passes over a subtree: every OnDisable, then every OnDestroy.

@@ -35,6 +35,7 @@ Engine::~Engine() {
     scenes_.back()->DestroyAll();
     scenes_.pop_back();
   }
+  EmptyGraveyard();
   CurrentEngine() = previous_;
 }
 
@@ -126,6 +127,17 @@ void Engine::RunFrame() {
   RunHooks(FramePhase::EndOfFrame);
   FlushDestroyed();
   ProcessSceneLoads();
+  EmptyGraveyard();
+}
+
+void Engine::EmptyGraveyard() {
+  // Destructors may bury more.
+  while (!graveyard_.empty() || !componentGraveyard_.empty()) {
+    auto objects = std::move(graveyard_);
+    auto components = std::move(componentGraveyard_);
+    graveyard_.clear();
+    componentGraveyard_.clear();
+  }
 }
 
 void Engine::StepFrame(double seconds) {

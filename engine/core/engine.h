@@ -62,6 +62,9 @@ class Engine {
 
   void QueueDestroy(Ref<GameObject> object, float delay);
   void QueueDestroy(Ref<Component> component);
+  // Keeps destroyed objects' memory until the end of the frame.
+  void Bury(std::unique_ptr<GameObject> object) { graveyard_.push_back(std::move(object)); }
+  void Bury(std::unique_ptr<Component> component) { componentGraveyard_.push_back(std::move(component)); }
 
  private:
   friend class SceneManager;
@@ -89,6 +92,7 @@ class Engine {
   std::vector<Ref<Component>> LiveComponents() const;
   void StartNewComponents();
   void FlushDestroyed();
+  void EmptyGraveyard();
   void ProcessSceneLoads();
   void BuildScene(const std::string& name, LoadSceneMode mode);
   void UnloadScene(Scene& scene);
@@ -109,6 +113,8 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<Hook> hooks_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
   HookId nextHookId_ = 1;
   std::vector<std::function<void(Scene&, LoadSceneMode)>> sceneLoadedListeners_;
   Engine* previous_ = nullptr;

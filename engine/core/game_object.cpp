@@ -89,6 +89,8 @@ void GameObject::RemoveComponent(Component& component) {
   if (it == components_.end()) return;
   std::unique_ptr<Component> owned = std::move(*it);
   components_.erase(it);
+  owned->MarkDead();
+  if (Engine* engine = Engine::Current()) engine->Bury(std::move(owned));
 }
 
 void GameObject::RunDestroyHooks(const std::vector<Ref<GameObject>>& objects) {
@@ -129,10 +131,24 @@ void DestroyImmediate(GameObject& object) {
   } else {
     scene.RemoveRoot(object);
   }
+  std::vector<GameObject*> members;
+  for (const Ref<GameObject>& go : object.Subtree()) members.push_back(go.get());
   std::vector<std::unique_ptr<GameObject>> doomed;
-  for (const Ref<GameObject>& go : object.Subtree()) doomed.push_back(go->scene_->Release(*go.get()));
-  // Children before parents, so no child outlives the transform it points at.
-  while (!doomed.empty()) doomed.pop_back();
+  for (GameObject* go : members) {
+    for (const auto& c : go->components_) c->MarkDead();
+    go->MarkDead();
+    doomed.push_back(go->scene_->Release(*go));
+  }
+  // A hook of one of these objects may still be running further up the stack,
+  // so the memory goes at the end of the frame. Children before parents, so no
+  // child outlives the transform it points at.
+  while (!doomed.empty()) {
+    std::unique_ptr<GameObject> last = std::move(doomed.back());
+    doomed.pop_back();
+    if (Engine* engine = Engine::Current()) {
+      engine->Bury(std::move(last));
+    }
+  }
 }
 
 void DestroyImmediate(Component& component) {

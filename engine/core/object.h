@@ -20,6 +20,11 @@ class Object {
   std::uint64_t serial() const { return serial_; }
   std::shared_ptr<const bool> liveness() const { return token_; }
 
+ protected:
+  // Refs to this object read as null from now on, though its memory may live
+  // a little longer (until the end of the frame).
+  void MarkDead() { *token_ = false; }
+
  private:
   static std::uint64_t NextSerial() {
     static std::uint64_t next = 0;

@@ -161,6 +161,23 @@ TEST_F(LifecycleTest, DestroyImmediateOfAnotherObjectDuringUpdateSkipsIt) {
   EXPECT_EQ(Take(), (Hooks{"a:Update", "b:OnDisable", "b:OnDestroy", "a:LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, DestroyImmediateOfItsOwnObjectInsideAHookIsSafeAndNullAtOnce) {
+  struct SelfDestroying : Component {
+    Ref<GameObject> seen;
+    void Awake() override {
+      DestroyImmediate(gameObject());
+      seen = Ref<GameObject>(&gameObject());
+    }
+  };
+  GameObject& go = scene.CreateGameObject("self", nullptr, false);
+  Ref<GameObject> ref(&go);
+  go.AddComponent<SelfDestroying>();
+  go.SetActive(true);
+  EXPECT_EQ(ref, nullptr);
+  EXPECT_TRUE(scene.GetRootGameObjects().empty());
+  engine.StepFrame();  // the memory goes here
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesTheChildrenAndDelayedDestroyWaitsScaledTime) {
   GameObject& parent = scene.CreateGameObject("p");
   GameObject& child = scene.CreateGameObject("c", &parent.transform());

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "platform/game_operations.h"
+#include "platform/localization_helper.h"
+#include "platform/platform_specific_object.h"
+#include "platform/platform_specific_properties.h"
+#include "platform/utilities.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace KWB {
+namespace {
+
+TEST(CapabilityTable, ActiveRecordIsAndroidWithTheValuesTheGameReads) {
+  PlatformSpecificProperties p = ConsoleHelper::PlatformSpecificProperties();
+  EXPECT_EQ(p.Platform, Platform::Android);
+  EXPECT_EQ(Bits(p.Platform), 1024u);
+  struct Row {
+    const char* field;
+    bool value;
+    bool expected;
+  };
+  for (Row r : {Row{"SupportsCustomSaveSystem", p.SupportsCustomSaveSystem, true},
+                Row{"RequiresPlayerPrefsWrapper", p.RequiresPlayerPrefsWrapper, true},
+                Row{"SupportsMouse", p.SupportsMouse, true},
+                Row{"IgnoreKeyboardInput", p.IgnoreKeyboardInput, false},
+                Row{"ShouldShowPressAScreen", p.ShouldShowPressAScreen, false},
+                Row{"HaltAfterPressingAOnPressAScreen", p.HaltAfterPressingAOnPressAScreen, false},
+                Row{"ShouldAllowExitingGame", p.ShouldAllowExitingGame, false},
+                Row{"CanOpenWebBrowser", p.CanOpenWebBrowser, true},
+                Row{"SupportsAdjustingVideoSettings", p.SupportsAdjustingVideoSettings, false},
+                Row{"MustShowEngineLogoInCreditsScreen", p.MustShowEngineLogoInCreditsScreen, false}}) {
+    EXPECT_EQ(r.value, r.expected) << r.field;
+  }
+  EXPECT_FALSE(GameOperations::IsConsole());
+
+  p.SupportsMouse = false;  // a copy: the next reader is unaffected
+  EXPECT_TRUE(PlatformSpecificProperties::Active().SupportsMouse);
+  EXPECT_EQ(PlatformSpecificProperties::xboxOneERA.Platform, PlatformSpecificProperties::xboxOneGDK.Platform);
+  EXPECT_NE(PlatformSpecificProperties::windows.SupportsAchievements,
+            PlatformSpecificProperties::windowsLuna.SupportsAchievements);
+  EXPECT_FLOAT_EQ(PlatformSpecificProperties::webGL.LeaderboardTimeOutTime, 5.0f);
+  EXPECT_TRUE(PlatformSpecificProperties::webGL.SupportsMouse);
+}
+
+struct CheckCase {
+  const char* name;
+  PlatformSpecificObject::ModeType mode;
+  Platform platforms;
+  bool acts;
+};
+
+class CheckPlatformTable : public PlatformTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckPlatformTable, ActsAsTheModeAndSetSay) {
+  const CheckCase& c = GetParam();
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  engine::GameObject& go = scene.CreateGameObject("target", nullptr, false);
+  engine::Ref<engine::GameObject> ref(&go);
+  auto& check = go.AddComponent<PlatformSpecificObject>();
+  check.mode = c.mode;
+  check.platforms = c.platforms;
+  go.SetActive(true);  // creation: the check runs now
+  EXPECT_TRUE(check.hasRun || ref == nullptr);
+  EXPECT_EQ(ref == nullptr, c.acts);
+  engine.StepFrame();
+}
+
+using M = PlatformSpecificObject::ModeType;
+INSTANTIATE_TEST_SUITE_P(
+    Decisions, CheckPlatformTable,
+    ::testing::Values(CheckCase{"disallowedAndroid", M::Disallowed, Platform::Android, true},
+                      CheckCase{"disallowedAndroidAndIos", M::Disallowed, Platform::Android | Platform::iOS, true},
+                      CheckCase{"disallowedOthers", M::Disallowed, Platform::iOS | Platform::Windows, false},
+                      CheckCase{"disallowedNone", M::Disallowed, Platform::None, false},
+                      CheckCase{"allowedAndroid", M::Allowed, Platform::Android, false},
+                      CheckCase{"allowedOthers", M::Allowed, Platform::Linux, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformTest, FrameDelaysWaitWholeFrameEnds) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  for (auto [delay, frames] : {std::pair{0.0f, 0}, std::pair{1.0f, 1}, std::pair{2.5f, 3}}) {
+    engine::GameObject& go = scene.CreateGameObject("target", nullptr, false);
+    auto& check = go.AddComponent<PlatformSpecificObject>();
+    check.platforms = Platform::Android;
+    check.action = PlatformSpecificObject::ActionType::Disable;
+    check.delay = delay;
+    go.SetActive(true);
+    int waited = 0;
+    while (go.activeSelf() && waited < 10) {
+      engine.StepFrame();
+      ++waited;
+    }
+    EXPECT_EQ(waited, frames) << "delay " << delay;
+  }
+}
+
+TEST_F(PlatformTest, RunOnceDecidesWhetherEveryEnableChecks) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  for (bool runOnce : {true, false}) {
+    engine::GameObject& host = scene.CreateGameObject("host");
+    engine::GameObject& child = scene.CreateGameObject("child", &host.transform());
+    engine::GameObject& go = scene.CreateGameObject("watcher", nullptr, false);
+    auto& check = go.AddComponent<PlatformSpecificObject>();
+    check.eventType = PlatformSpecificObject::EventType::Enable;
+    check.platforms = Platform::Android;
+    check.action = PlatformSpecificObject::ActionType::Disable;
+    check.target = engine::Ref<engine::GameObject>(&child);
+    check.runOnce = runOnce;
+    go.SetActive(true);
+    EXPECT_FALSE(child.activeSelf());
+    child.SetActive(true);
+    go.SetActive(false);
+    go.SetActive(true);
+    EXPECT_EQ(child.activeSelf(), runOnce) << "runOnce " << runOnce;
+  }
+}
+
+TEST(LocalizationHelper, RumbleWordsAndLanguageNames) {
+  struct Row {
+    const char* name;
+    const char* word;
+  };
+  for (Row r : {Row{"German", "Vibration"}, Row{"Italian", "Vibrazione"}, Row{"Japanese", "振動"},
+                Row{"Traditional Chinese", "震動"}, Row{"Arabic", "Vibration"}, Row{"Klingon", "Vibration"}}) {
+    engine::LogCapture log;
+    EXPECT_EQ(LocalizationHelper::GetOfficialRumbleTerminology(std::string_view(r.name)), r.word) << r.name;
+  }
+  EXPECT_EQ(LocalizationHelper::GetSystemLanguageFromString("SimplifiedChinese"), SystemLanguage::ChineseSimplified);
+  EXPECT_EQ(static_cast<int>(LocalizationHelper::GetSystemLanguageFromString("Vietnamese")), 39);
+  engine::LogCapture log;
+  EXPECT_EQ(LocalizationHelper::GetSystemLanguageFromString("english"), SystemLanguage::English);  // case-sensitive
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
+}
+
+TEST(Utilities, BlankTextAndPaths) {
+  EXPECT_TRUE(Utilities::IsNullOrWhiteSpace(""));
+  EXPECT_TRUE(Utilities::IsNullOrWhiteSpace(" \t\n"));
+  EXPECT_FALSE(Utilities::IsNullOrWhiteSpace(" a "));
+  EXPECT_EQ(Utilities::CombinePaths({"KWB", "KWBData"}), "KWB/KWBData");
+  EXPECT_EQ(Utilities::CombinePaths({"a/", "b", "", "c"}), "a/b/c");
+  EXPECT_EQ(Utilities::CombinePaths({"a", "/abs", "c"}), "/abs/c");
+}
+
+}  // namespace
+}  // namespace KWB
