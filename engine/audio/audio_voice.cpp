@@ -72,28 +72,32 @@ void AudioVoice::SetClip(std::shared_ptr<const AudioClip> clip) {
 }
 
 void AudioVoice::Play() {
-  if (live()) PlayScheduled(system_->dspTime());
+  if (live()) ScheduleAt(system_->dspFrame());
 }
 
 void AudioVoice::PlayDelayed(float delay) {
   if (!live()) return;
-  std::int64_t frames = std::llround(std::max(0.0f, delay) * static_cast<double>(system_->sampleRate()));
-  VoiceCommand command = Command(VoiceCommandType::Play);
-  command.frame = system_->dspFrame() + frames;
-  command.value = playFrom_;
-  if (!clip_) {
-    Log::Warning("Audio", "Play without a clip");
-    return;
-  }
-  ChangeState(command, VoiceState::Scheduled, playFrom_);
-  playFrom_ = 0.0;
+  double frames = std::isfinite(delay) ? std::max(0.0, static_cast<double>(delay) * system_->sampleRate()) : 0.0;
+  ScheduleAt(system_->dspFrame() + std::llround(frames));
 }
 
 void AudioVoice::PlayScheduled(double dspTime) {
   if (!live()) return;
-  double frame = std::isfinite(dspTime) ? dspTime * system_->sampleRate() : 0.0;
-  double delayFrames = std::max(0.0, std::round(frame) - static_cast<double>(system_->dspFrame()));
-  PlayDelayed(static_cast<float>(delayFrames / system_->sampleRate()));
+  double frame = std::isfinite(dspTime) ? std::round(dspTime * system_->sampleRate()) : 0.0;
+  // Kept in frames throughout: a float of seconds would miss the sample.
+  ScheduleAt(std::max(system_->dspFrame(), static_cast<std::int64_t>(frame)));
+}
+
+void AudioVoice::ScheduleAt(std::int64_t frame) {
+  if (!clip_) {
+    Log::Warning("Audio", "Play without a clip");
+    return;
+  }
+  VoiceCommand command = Command(VoiceCommandType::Play);
+  command.frame = frame;
+  command.value = playFrom_;
+  ChangeState(command, VoiceState::Scheduled, playFrom_);
+  playFrom_ = 0.0;
 }
 
 void AudioVoice::Stop() {

@@ -65,6 +65,7 @@ class AudioVoice {
   // Sends a command that changes the state, remembering what it asks.
   void ChangeState(VoiceCommand command, VoiceState state, double position);
   double PositionFrames() const;
+  void ScheduleAt(std::int64_t frame);
 
   AudioSystem* system_;
   int slot_ = -1;
