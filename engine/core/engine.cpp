@@ -1,0 +1,286 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/hook_call.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+Engine*& CurrentEngine() {
+  static Engine* current = nullptr;
+  return current;
+}
+
+constexpr const char* kDontDestroyOnLoad = "DontDestroyOnLoad";
+
+}  // namespace
+
+Engine::Engine(EngineOptions options) : clock_(std::move(options.clock)) {
+  if (!clock_) clock_ = std::make_shared<ManualClock>();
+  previous_ = CurrentEngine();
+  CurrentEngine() = this;
+  Time::state() = Time::State{};
+  startTime_ = lastTime_ = clock_->Now();
+}
+
+Engine::~Engine() {
+  // Scenes go in reverse load order, each calling OnDisable and OnDestroy.
+  while (!scenes_.empty()) {
+    scenes_.back()->DestroyAll();
+    scenes_.pop_back();
+  }
+  EmptyGraveyard();
+  CurrentEngine() = previous_;
+}
+
+Engine* Engine::Current() { return CurrentEngine(); }
+
+Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+  hooks_.push_back({nextHookId_, phase, std::move(hook)});
+  return nextHookId_++;
+}
+
+void Engine::RemoveFrameHook(HookId id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::RunHooks(FramePhase phase) {
+  std::vector<std::function<void()>> calls;
+  for (const Hook& h : hooks_) {
+    if (h.phase == phase) calls.push_back(h.call);
+  }
+  for (auto& call : calls) call();
+}
+
+void Engine::AdvanceTime() {
+  Time::State& t = Time::state();
+  double now = clock_->Now();
+  double elapsed = std::max(0.0, now - lastTime_);
+  lastTime_ = now;
+  float dt = static_cast<float>(std::min<double>(elapsed, t.maximumDeltaTime));
+  t.frameCount += 1;
+  t.unscaledDeltaTime = dt;
+  t.deltaTime = dt * t.timeScale;
+  t.unscaledTime += dt;
+  t.time += t.deltaTime;
+  t.realtimeSinceStartup = now - startTime_;
+}
+
+std::vector<Ref<Component>> Engine::LiveComponents() const {
+  std::vector<Ref<Component>> live;
+  for (const auto& scene : scenes_) {
+    for (const auto& go : scene->objects()) {
+      for (const auto& c : go->components()) {
+        if (c->live_) live.emplace_back(c.get());
+      }
+    }
+  }
+  return live;
+}
+
+void Engine::StartNewComponents() {
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c && c->live_ && !c->started_) {
+      c->started_ = true;
+      CallHook(*c, "Start", [&] { c->Start(); });
+    }
+  }
+}
+
+void Engine::RunFrame() {
+  AdvanceTime();
+  RunHooks(FramePhase::Input);
+  StartNewComponents();
+
+  Time::State& t = Time::state();
+  accumulator_ += t.deltaTime;
+  while (accumulator_ >= t.fixedDeltaTime && t.fixedDeltaTime > 0) {
+    accumulator_ -= t.fixedDeltaTime;
+    t.inFixedTimeStep = true;
+    t.fixedTime += t.fixedDeltaTime;
+    t.fixedUnscaledTime += Time::fixedUnscaledDeltaTime();
+    t.fixedStepCount += 1;
+    for (const Ref<Component>& c : LiveComponents()) {
+      if (c && c->live_ && c->started_) CallHook(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+    }
+    routines_.Resume(RoutineScheduler::Pass::AfterFixedStep);
+    t.inFixedTimeStep = false;
+  }
+
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c && c->live_ && c->started_) CallHook(*c, "Update", [&] { c->Update(); });
+  }
+  routines_.Resume(RoutineScheduler::Pass::AfterUpdate);
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c && c->live_ && c->started_) CallHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
+  }
+
+  RunHooks(FramePhase::Audio);
+  RunHooks(FramePhase::Render);
+  routines_.Resume(RoutineScheduler::Pass::EndOfFrame);
+  RunHooks(FramePhase::EndOfFrame);
+  FlushDestroyed();
+  ProcessSceneLoads();
+  EmptyGraveyard();
+}
+
+void Engine::EmptyGraveyard() {
+  // Destructors may bury more.
+  while (!graveyard_.empty() || !componentGraveyard_.empty()) {
+    auto objects = std::move(graveyard_);
+    auto components = std::move(componentGraveyard_);
+    graveyard_.clear();
+    componentGraveyard_.clear();
+  }
+}
+
+void Engine::StepFrame(double seconds) {
+  if (ManualClock* manual = manualClock()) manual->Advance(seconds);
+  RunFrame();
+}
+
+void Engine::StepFrames(int count, double seconds) {
+  for (int i = 0; i < count; ++i) StepFrame(seconds);
+}
+
+void Engine::Run() {
+  using clock = std::chrono::steady_clock;
+  while (!quitRequested_) {
+    auto begin = clock::now();
+    RunFrame();
+    int target = Application::targetFrameRate();
+    if (target > 0) {
+      auto frame = std::chrono::duration<double>(1.0 / target);
+      auto elapsed = clock::now() - begin;
+      if (elapsed < frame) std::this_thread::sleep_for(frame - elapsed);
+    }
+  }
+  NotifyApplicationQuit();
+}
+
+void Engine::NotifyApplicationPause(bool paused) {
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c) CallHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  }
+}
+
+void Engine::NotifyApplicationFocus(bool focused) {
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c) CallHook(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+  }
+}
+
+void Engine::NotifyApplicationQuit() {
+  if (quitNotified_) return;
+  quitNotified_ = true;
+  for (const Ref<Component>& c : LiveComponents()) {
+    if (c) CallHook(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+  }
+}
+
+void Engine::QueueDestroy(Ref<GameObject> object, float delay) {
+  pendingDestroys_.push_back({object, nullptr, Time::time() + std::max(0.0f, delay)});
+}
+
+void Engine::QueueDestroy(Ref<Component> component) {
+  pendingDestroys_.push_back({nullptr, component, Time::time()});
+}
+
+void Engine::FlushDestroyed() {
+  // Destroy hooks may queue more; those due now go in this same flush.
+  while (true) {
+    std::vector<PendingDestroy> due;
+    double now = Time::time();
+    auto split = std::stable_partition(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                       [now](const PendingDestroy& p) { return p.dueTime > now; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(pendingDestroys_.end()));
+    pendingDestroys_.erase(split, pendingDestroys_.end());
+    if (due.empty()) break;
+    for (PendingDestroy& p : due) {
+      if (p.object) DestroyImmediate(*p.object);
+      if (p.component) DestroyImmediate(*p.component);
+    }
+  }
+}
+
+Scene& Engine::DontDestroyOnLoadScene() {
+  if (!dontDestroyScene_) {
+    scenes_.push_back(std::make_unique<Scene>(kDontDestroyOnLoad, nextSceneHandle_++));
+    dontDestroyScene_ = scenes_.back().get();
+    dontDestroyScene_->MarkLoaded();
+  }
+  return *dontDestroyScene_;
+}
+
+void Engine::UnloadScene(Scene& scene) {
+  scene.DestroyAll();
+  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });
+  if (activeScene_ == &scene) activeScene_ = nullptr;
+  if (dontDestroyScene_ == &scene) dontDestroyScene_ = nullptr;
+  if (it != scenes_.end()) scenes_.erase(it);
+  if (!activeScene_) {
+    for (const auto& s : scenes_) {
+      if (s.get() != dontDestroyScene_) {
+        activeScene_ = s.get();
+        break;
+      }
+    }
+  }
+}
+
+void Engine::BuildScene(const std::string& name, LoadSceneMode mode) {
+  if (mode == LoadSceneMode::Single) {
+    std::vector<Scene*> old;
+    for (const auto& s : scenes_) {
+      if (s.get() != dontDestroyScene_) old.push_back(s.get());
+    }
+    for (Scene* s : old) UnloadScene(*s);
+  }
+  scenes_.push_back(std::make_unique<Scene>(name, nextSceneHandle_++));
+  Scene& scene = *scenes_.back();
+  if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = &scene;
+  SceneManager::BuildRegistered(name, scene);
+  scene.MarkLoaded();
+  auto listeners = sceneLoadedListeners_;
+  for (auto& listener : listeners) listener(scene, mode);
+}
+
+void Engine::ProcessSceneLoads() {
+  std::vector<PendingLoad> loads = std::move(pendingLoads_);
+  pendingLoads_.clear();
+  std::vector<PendingLoad> waiting;
+  for (PendingLoad& load : loads) {
+    AsyncOperation& op = *load.operation;
+    if (load.unload) {
+      if (Scene* scene = SceneManager::GetSceneByName(load.name)) {
+        UnloadScene(*scene);
+      } else {
+        Log::Warning("Scene", "Cannot unload " + load.name + ": it is not loaded");
+      }
+    } else if (load.async && op.progress_ < 0.9f) {
+      // One frame of loading: the builder runs at activation.
+      op.progress_ = 0.9f;
+      waiting.push_back(std::move(load));
+      continue;
+    } else if (!op.allowSceneActivation) {
+      waiting.push_back(std::move(load));
+      continue;
+    } else {
+      BuildScene(load.name, load.mode);
+    }
+    op.progress_ = 1.0f;
+    op.done_ = true;
+    if (op.completed) op.completed();
+  }
+  // Loads asked for during this processing wait for the next frame.
+  for (PendingLoad& load : pendingLoads_) waiting.push_back(std::move(load));
+  pendingLoads_ = std::move(waiting);
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+struct Stepper : Component {
+  explicit Stepper(std::vector<std::string>& log) : log(log) {}
+  std::vector<std::string>& log;
+  void Start() override { log.push_back("Start"); }
+  void FixedUpdate() override { log.push_back("FixedUpdate"); }
+  void Update() override { log.push_back("Update"); }
+  void LateUpdate() override { log.push_back("LateUpdate"); }
+};
+
+TEST(FrameLoop, PhasesRunInTheirOrder) {
+  std::vector<std::string> log;
+  Engine engine;
+  Scene& scene = SceneManager::CreateScene("Test");
+  GameObject& go = scene.CreateGameObject("go");
+  go.AddComponent<Stepper>(log);
+  SceneManager::RegisterScene("Next", [&](Scene&) { log.push_back("SceneLoaded"); });
+  for (auto phase : {FramePhase::Input, FramePhase::Audio, FramePhase::Render, FramePhase::EndOfFrame}) {
+    engine.AddFrameHook(phase, [&log, phase] { log.push_back("Hook" + std::to_string(static_cast<int>(phase))); });
+  }
+  struct Dying : Component {
+    std::vector<std::string>* log;
+    void OnDestroy() override { log->push_back("Destroyed"); }
+  };
+  scene.CreateGameObject("dying").AddComponent<Dying>().log = &log;
+  Destroy(*scene.GetRootGameObjects().back());
+  SceneManager::LoadScene("Next", LoadSceneMode::Additive);
+
+  engine.StepFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"Hook0", "Start", "FixedUpdate", "Update", "LateUpdate", "Hook1",
+                                           "Hook2", "Hook3", "Destroyed", "SceneLoaded"}));
+}
+
+TEST(FrameLoop, FixedStepsComeFromAnAccumulatorOfScaledTime) {
+  std::vector<std::string> log;
+  Engine engine;
+  SceneManager::CreateScene("Test").CreateGameObject("go").AddComponent<Stepper>(log);
+  auto fixedSteps = [&] {
+    auto n = std::count(log.begin(), log.end(), "FixedUpdate");
+    log.clear();
+    return n;
+  };
+  engine.StepFrame(0.03);
+  EXPECT_EQ(fixedSteps(), 1);
+  engine.StepFrame(0.03);  // 0.01 carried over
+  EXPECT_EQ(fixedSteps(), 2);
+  Time::SetTimeScale(0.0f);
+  engine.StepFrames(5, 0.05);
+  EXPECT_EQ(fixedSteps(), 0);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.05f);
+  Time::SetTimeScale(2.0f);
+  engine.StepFrame(0.02);
+  EXPECT_EQ(fixedSteps(), 2);
+  EXPECT_FLOAT_EQ(Time::fixedUnscaledDeltaTime(), 0.01f);
+}
+
+TEST(FrameLoop, LongFramesAreClampedAndTimeAccumulates) {
+  Engine engine;
+  engine.StepFrame(2.0);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), Time::maximumDeltaTime());
+  EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup(), 2.0);  // the real clock is not clamped
+  engine.StepFrame(0.25);
+  EXPECT_EQ(Time::frameCount(), 2);
+  EXPECT_NEAR(Time::time(), Time::maximumDeltaTime() + 0.25, 1e-6);
+  EXPECT_NEAR(Time::unscaledTime(), Time::time(), 1e-6);
+}
+
+TEST(FrameLoop, RunStopsOnQuitAndNotifiesQuit) {
+  struct Quitter : Component {
+    int frames = 0;
+    bool quitSeen = false;
+    void Update() override {
+      if (++frames == 3) Application::Quit();
+    }
+    void OnApplicationQuit() override { quitSeen = true; }
+  };
+  Engine engine(EngineOptions{std::make_shared<SteadyClock>()});
+  Quitter& q = SceneManager::CreateScene("Test").CreateGameObject("q").AddComponent<Quitter>();
+  engine.Run();
+  EXPECT_EQ(q.frames, 3);
+  EXPECT_TRUE(q.quitSeen);
+}
+
+class FixedFacts final : public ISystemFacts {
+ public:
+  std::int64_t UtcNowTicks() const override { return 0; }
+  double MonotonicSeconds() const override { return 0; }
+  std::string TimeZoneName() const override { return "UTC"; }
+  std::string LocaleName() const override { return locale; }
+  std::string HostName() const override { return "host"; }
+  std::string UserName() const override { return "player"; }
+  std::string MachineId() const override { return "id"; }
+  std::string DeviceModel() const override { return "model"; }
+  std::string SystemName() const override { return "Linux"; }
+  std::string SystemRelease() const override { return "6"; }
+  float ScreenDpi() const override { return 96; }
+  std::string locale = "fr_FR";
+};
+
+TEST(Application, SystemFactsSeamAndLanguageFromLocale) {
+  auto facts = std::make_shared<FixedFacts>();
+  Application::SetSystemFacts(facts);
+  EXPECT_EQ(Application::systemLanguage(), "French");
+  facts->locale = "C";
+  EXPECT_EQ(Application::systemLanguage(), "English");
+  Application::SetSystemFacts(nullptr);
+
+  // 100 ns ticks since 0001-01-01: the Unix epoch lies 62135596800 s after it.
+  HostSystemFacts host;
+  std::int64_t unixSeconds = host.UtcNowTicks() / 10'000'000 - 62135596800LL;
+  std::int64_t expected = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  EXPECT_NEAR(static_cast<double>(unixSeconds), static_cast<double>(expected), 2.0);
+}
+
+}  // namespace
+}  // namespace engine
