@@ -7,6 +7,13 @@
 namespace engine {
 namespace {
 
+// Appending rather than prefixing: g++ 12 warns falsely (-Wrestrict) on "text" + std::string.
+std::string Numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
 struct KeyName {
   Key key;
   const char* name;
@@ -37,12 +44,12 @@ std::string KeyNameOf(std::uint16_t code) {
   if (code >= static_cast<std::uint16_t>(Key::Num1) && code <= static_cast<std::uint16_t>(Key::Num0))
     return std::to_string((code - static_cast<std::uint16_t>(Key::Num1) + 1) % 10);
   if (code >= static_cast<std::uint16_t>(Key::F1) && code <= static_cast<std::uint16_t>(Key::F12))
-    return "F" + std::to_string(code - static_cast<std::uint16_t>(Key::F1) + 1);
+    return Numbered("F", code - static_cast<std::uint16_t>(Key::F1) + 1);
   if (code >= static_cast<std::uint16_t>(Key::Keypad1) && code <= static_cast<std::uint16_t>(Key::Keypad0))
-    return "Keypad " + std::to_string((code - static_cast<std::uint16_t>(Key::Keypad1) + 1) % 10);
+    return Numbered("Keypad ", (code - static_cast<std::uint16_t>(Key::Keypad1) + 1) % 10);
   for (const KeyName& k : kKeyNames)
     if (static_cast<std::uint16_t>(k.key) == code) return k.name;
-  return "Key " + std::to_string(code);
+  return Numbered("Key ", code);
 }
 
 constexpr std::array<const char*, kPadButtonCount> kPadButtonIds = {
@@ -145,13 +152,13 @@ std::string ElementIdentifier(InputElement element) {
     case ElementKind::Key: return KeyNameOf(element.code);
     case ElementKind::PointerButton:
       return element.code < kPointerButtonCount ? kPointerButtonIds[element.code]
-                                                : "Mouse Button " + std::to_string(element.code + 1);
+                                                : Numbered("Mouse Button ", element.code + 1);
     case ElementKind::PointerMotion: return kPointerMotionId;
     case ElementKind::PadButton:
-      return element.code < kPadButtonCount ? kPadButtonIds[element.code] : "Button " + std::to_string(element.code);
+      return element.code < kPadButtonCount ? kPadButtonIds[element.code] : Numbered("Button ", element.code);
     case ElementKind::PadDirection:
       return element.code < kPadDirectionCount ? kPadDirectionIds[element.code]
-                                               : "Axis " + std::to_string(element.code);
+                                               : Numbered("Axis ", element.code);
   }
   return {};
 }

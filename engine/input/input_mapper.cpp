@@ -127,7 +127,9 @@ bool InputMapper::Take(InputElement element) {
     int id = map->Add(context_.actionId, element);
     info.binding = *map->FindElementMap(id);
   }
-  Log::Info(kTag, "Remapped " + std::to_string(context_.actionId) + " to " + ElementIdentifier(element));
+  const InputAction* action = system_->actions().Find(context_.actionId);
+  Log::Info(kTag, "Remapped " + (action ? action->name : std::to_string(context_.actionId)) + " to " +
+                      ElementIdentifier(element));
   mapped_.Invoke(info);
   if (running_) Finish(MapperStopReason::Mapped);
   return true;
