@@ -138,36 +138,25 @@ Selectable* Selectable::FollowExplicit(Ref<Selectable> Navigation::*link) {
   return nullptr;
 }
 
+Selectable* Selectable::Navigate(Ref<Selectable> Navigation::*link, NavigationMode axisMode, glm::vec3 localDir) {
+  if (navigation.mode == NavigationMode::Explicit) return FollowExplicit(link);
+  if (navigation.mode == axisMode || navigation.mode == NavigationMode::Automatic) {
+    return FindSelectable(transform().rotation() * localDir);
+  }
+  return nullptr;
+}
+
 Selectable* Selectable::FindSelectableOnUp() {
-  if (navigation.mode == NavigationMode::Explicit) return FollowExplicit(&Navigation::selectOnUp);
-  if (navigation.mode == NavigationMode::Vertical || navigation.mode == NavigationMode::Automatic) {
-    return FindSelectable(transform().rotation() * glm::vec3(0, 1, 0));
-  }
-  return nullptr;
+  return Navigate(&Navigation::selectOnUp, NavigationMode::Vertical, {0, 1, 0});
 }
-
 Selectable* Selectable::FindSelectableOnDown() {
-  if (navigation.mode == NavigationMode::Explicit) return FollowExplicit(&Navigation::selectOnDown);
-  if (navigation.mode == NavigationMode::Vertical || navigation.mode == NavigationMode::Automatic) {
-    return FindSelectable(transform().rotation() * glm::vec3(0, -1, 0));
-  }
-  return nullptr;
+  return Navigate(&Navigation::selectOnDown, NavigationMode::Vertical, {0, -1, 0});
 }
-
 Selectable* Selectable::FindSelectableOnLeft() {
-  if (navigation.mode == NavigationMode::Explicit) return FollowExplicit(&Navigation::selectOnLeft);
-  if (navigation.mode == NavigationMode::Horizontal || navigation.mode == NavigationMode::Automatic) {
-    return FindSelectable(transform().rotation() * glm::vec3(-1, 0, 0));
-  }
-  return nullptr;
+  return Navigate(&Navigation::selectOnLeft, NavigationMode::Horizontal, {-1, 0, 0});
 }
-
 Selectable* Selectable::FindSelectableOnRight() {
-  if (navigation.mode == NavigationMode::Explicit) return FollowExplicit(&Navigation::selectOnRight);
-  if (navigation.mode == NavigationMode::Horizontal || navigation.mode == NavigationMode::Automatic) {
-    return FindSelectable(transform().rotation() * glm::vec3(1, 0, 0));
-  }
-  return nullptr;
+  return Navigate(&Navigation::selectOnRight, NavigationMode::Horizontal, {1, 0, 0});
 }
 
 void Selectable::Select() {

@@ -94,6 +94,7 @@ class Selectable : public UIBehaviour,
 
  private:
   Selectable* FollowExplicit(Ref<Selectable> Navigation::*link);
+  Selectable* Navigate(Ref<Selectable> Navigation::*link, NavigationMode axisMode, glm::vec3 localDir);
   bool interactable_ = true;
   bool pointerInside_ = false;
   bool pointerDown_ = false;
