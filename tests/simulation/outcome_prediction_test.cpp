@@ -269,3 +269,42 @@ TEST(OutcomePredictionPropertyTest, RealRunRepeatsTheTestRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Oven (0, 2) feeds a teleporter entrance (2, 2) with two teleporter exits:
+// (4, 4) runs into a wall; (3, 0) feeds a splitter that sends its first donut
+// to the exit and every later one towards the board's edge. After one
+// delivery both teleporter exits stand blocked.
+constexpr const char* BlockedFanOut =
+    "WinOrder: 2; Plain\nTeleportIds: 1, 0, 0, 1, 1\n"
+    "----'1\n"
+    "------\n"
+    "'I\"---\n"
+    "----I\"\n"
+    "---'i-\n";
+
+TEST(OutcomePredictionTest, SeveralTeleporterExitsCanMakeTheRealRunLeaveItsPrediction) {
+  auto simulation = Make(BlockedFanOut);
+  simulation->ResetSimulation(true);
+  // The test runs still had the pass-through rule off: the donut on the
+  // entrance waits for a free exit and the factory jams.
+  EXPECT_EQ(simulation->PredictedSimulationResult(), SimulationResult::Jammed);
+  EXPECT_EQ(simulation->StepsForSimulationToComplete(), 9);
+  // A teleporter exit delivered in test run 1, so the real run has the rule
+  // on: a donut on the entrance passes onto a blocked exit and is gone
+  // without a copy, one each step, and the run never ends.
+  ASSERT_TRUE(simulation->willAnyTeleporterExitDeliveredDonut());
+  EXPECT_EQ(RunUntilResult(*simulation, StageSimulation::TestIterations), -1);
+  simulation->RunSimulationStep(0);
+  ASSERT_EQ(simulation->donutsRemovedThisStep.size(), 1u);
+  EXPECT_EQ(simulation->donutsRemovedThisStep[0]->DonutRemovalAnimation, DonutRemovalType::TeleportEntrance);
+  EXPECT_EQ(simulation->GetDonut(4, 4)->DonutAdditionAnimation, DonutAdditionType::None);
+  // A second prediction runs with the flag the first one learned and agrees with the real run.
+  simulation->StopSimulation();
+  simulation->ResetSimulation(true);
+  EXPECT_EQ(simulation->PredictedSimulationResult(), SimulationResult::None);
+  EXPECT_EQ(simulation->StepsForSimulationToComplete(), StageSimulation::TestIterations);
+}
+
+}  // namespace
