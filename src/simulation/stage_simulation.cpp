@@ -23,6 +23,13 @@ std::int32_t SpawnSeed(const StageData& stage) {
   return wrap(seed);
 }
 
+// One kind of piece of an index cell; none for a cell off the board.
+template <typename Cell, typename Piece>
+const std::shared_ptr<Piece>& Slot(const Cell* cell, std::shared_ptr<Piece> Cell::*kind) {
+  static const std::shared_ptr<Piece> none;
+  return cell ? cell->*kind : none;
+}
+
 }  // namespace
 
 StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shared_ptr<ISimulationReporter> reporter)
@@ -229,65 +236,51 @@ StageSimulation::CellPieces* StageSimulation::IndexCell(std::int32_t x, std::int
 }
 
 ConveyorBelt* StageSimulation::FindConveyorBelt(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->conveyorBelt.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::conveyorBelt).get();
 }
 StartPoint* StageSimulation::FindStartPoint(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->startPoint.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::startPoint).get();
 }
 EndPoint* StageSimulation::FindEndPoint(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->endPoint.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::endPoint).get();
 }
 TogglingConveyorBelt* StageSimulation::FindSplitter(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->splitter.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::splitter).get();
 }
 TurntableConveyorBelt* StageSimulation::FindTurntable(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->turntable.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::turntable).get();
 }
 Station* StageSimulation::FindStationByTarget(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->stationTarget.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::stationTarget).get();
 }
 Pusher* StageSimulation::FindPusherByTarget(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->pusherTarget.get() : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::pusherTarget).get();
 }
 std::int32_t StageSimulation::FindDonutSlot(std::int32_t x, std::int32_t y) const {
   return occupancy_.FirstAfter(_donuts, x, y, DonutOccupancy::None, DonutOccupancy::None);
 }
 
 std::shared_ptr<ConveyorBelt> StageSimulation::GetConveyorBelt(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->conveyorBelt : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::conveyorBelt);
 }
 std::shared_ptr<StartPoint> StageSimulation::GetStartPoint(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->startPoint : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::startPoint);
 }
 std::shared_ptr<EndPoint> StageSimulation::GetEndPoint(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->endPoint : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::endPoint);
 }
 std::shared_ptr<TogglingConveyorBelt> StageSimulation::GetTogglingConveyorBelt(std::int32_t x, std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->splitter : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::splitter);
 }
 std::shared_ptr<TurntableConveyorBelt> StageSimulation::GetTurntableConveyorBelt(std::int32_t x,
                                                                                  std::int32_t y) const {
-  const CellPieces* cell = CellAt(x, y);
-  return cell ? cell->turntable : nullptr;
+  return Slot(CellAt(x, y), &CellPieces::turntable);
 }
 std::shared_ptr<Pusher> StageSimulation::GetPusherByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  const CellPieces* cell = CellAt(targetX, targetY);
-  return cell ? cell->pusherTarget : nullptr;
+  return Slot(CellAt(targetX, targetY), &CellPieces::pusherTarget);
 }
 std::shared_ptr<Station> StageSimulation::GetStationByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  const CellPieces* cell = CellAt(targetX, targetY);
-  return cell ? cell->stationTarget : nullptr;
+  return Slot(CellAt(targetX, targetY), &CellPieces::stationTarget);
 }
 std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y) const {
   const std::int32_t slot = FindDonutSlot(x, y);
