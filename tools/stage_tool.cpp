@@ -4,6 +4,8 @@
 //   glazeworks-stage validate FILE...           problems of each stage text
 //   glazeworks-stage validate --catalogue DIR   problems of a whole content folder
 //   glazeworks-stage write FILE                 parse and write back (stage and fixed belts)
+//   glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]
+//                                               play it in the simulation (stage_simulate.cpp)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
 // can't be read, 64 bad usage.
@@ -22,6 +24,7 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_simulate.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ constexpr int kUsageError = 64;
 int Usage() {
   std::cerr << "usage: glazeworks-stage parse FILE [--name NAME]\n"
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
-               "       glazeworks-stage write FILE\n";
+               "       glazeworks-stage write FILE\n"
+               "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n";
   return kUsageError;
 }
 
@@ -194,5 +198,6 @@ int main(int argc, char** argv) {
   if (command == "parse") return Parse(args);
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
+  if (command == "simulate") return SimulateCommand(args);
   return Usage();
 }
