@@ -146,12 +146,26 @@ bool SolverBoard::CheckWin(const std::uint32_t* layout, std::uint32_t& satisfied
       allWalked = false;
     }
   }
-  if (!allWalked) return false;
+  return allWalked && ExitsFed(layout);
+}
+
+bool SolverBoard::Wins(const std::uint32_t* layout) const {
+  if (!ExitsFed(layout)) return false;
+  std::fill(toppings_.begin(), toppings_.end(), DefaultToppingsEncoding);
+  for (const Oven& oven : ovens_) {
+    if (oven.orientation != Orientation::None && !WalkPath(layout, oven.entry.x, oven.entry.y, oven.orientation)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SolverBoard::ExitsFed(const std::uint32_t* layout) const {
   for (const Exit& exit : exits_) {
     const GridCell feed = exit.feedingCell;
-    const Orientation fed =
-        OnBoard(feed.x, feed.y) ? solver_layout::Get(layout, Cell(feed.x, feed.y)) : Orientation::None;
-    if (!OnBoard(feed.x, feed.y) || fed != exit.orientation) return false;
+    if (!OnBoard(feed.x, feed.y) || solver_layout::Get(layout, Cell(feed.x, feed.y)) != exit.orientation) {
+      return false;
+    }
   }
   return true;
 }

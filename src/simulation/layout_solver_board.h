@@ -71,9 +71,13 @@ class SolverBoard {
   // walks are taken, also after one fails). Uses a scratch buffer of the board.
   bool CheckWin(const std::uint32_t* layout, std::uint32_t& satisfied) const;
   bool CheckWin(const SolverState& state, std::uint32_t& satisfied) const;
+  // The same answer as CheckWin, sooner: the feeding belts are tested first
+  // and the walks stop at the first failure.
+  bool Wins(const std::uint32_t* layout) const;
 
  private:
   SolverBoard() = default;
+  bool ExitsFed(const std::uint32_t* layout) const;
   bool WalkPath(const std::uint32_t* layout, std::int32_t x, std::int32_t y, Orientation orientationFromCaller) const;
 
   std::int32_t width_ = 0;

@@ -161,6 +161,29 @@ TEST(LayoutSolverTest, TwoOvensAndTwoExits) {
   EXPECT_EQ(satisfied, 3u);
 }
 
+TEST(LayoutSolverTest, QuickWinTestAgreesWithTheFullCheck) {
+  // The search uses the quick test when it needs no satisfied start points.
+  const struct {
+    const char* text;
+    std::initializer_list<SolverBelt> belts;
+  } cases[] = {
+      {"EndPointTypes: Plain\n'--\"\n", {{{1, 0}, O::Right}, {{2, 0}, O::Right}}},
+      {"EndPointTypes: Plain\n'--\"\n", {{{1, 0}, O::Right}, {{2, 0}, O::Up}}},
+      {"EndPointTypes: Plain\n-s--\n'--\"\n", {{{1, 0}, O::Right}, {{2, 0}, O::Right}}},
+      {"-P--\n'---\n--p-\n", {{{2, 1}, O::Left}, {{1, 1}, O::Up}}},
+      {"-P--\n'--q\n--p-\n", {{{2, 1}, O::Left}, {{1, 1}, O::Up}}},
+      {"---L\n'--\"\n", {{{1, 0}, O::Right}, {{2, 0}, O::Right}}},
+      {"'-\"\n--p\n", {{{1, 1}, O::Right}}},
+  };
+  for (const auto& c : cases) {
+    const auto stage = Parse(c.text);
+    const SolverBoard board = Board(*stage);
+    const SolverState layout = Layout(*stage, c.belts);
+    std::uint32_t satisfied = 0;
+    EXPECT_EQ(board.Wins(layout.conveyorOrientationsRaw().data()), board.CheckWin(layout, satisfied)) << c.text;
+  }
+}
+
 TEST(LayoutSolverTest, BudgetsAreReportedApartFromNoLayout) {
   // An open 8 x 8 board whose second exit nothing can feed: no layout exists,
   // but finding that out takes far more than the budgets below.
