@@ -11,6 +11,10 @@
 #include <functional>
 #include <string_view>
 
+// The largest board the simulation's per-cell tables hold.
+constexpr std::int32_t BoardMaxWidth = 63;
+constexpr std::int32_t BoardMaxHeight = 101;
+
 struct GridCell {
   std::int32_t x = 0;
   std::int32_t y = 0;

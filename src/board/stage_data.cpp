@@ -19,17 +19,14 @@ void StageData::CreateStationAtPosition(BoardPieceType boardPieceType, StationTy
   const std::int32_t y = position.y;
   switch (boardPieceType) {
     case BoardPieceType::Frosting:
-      stations.push_back(std::make_shared<Station>(StationType::Frosting, orientation, x, y));
-      break;
     case BoardPieceType::Sprinkles:
-      stations.push_back(std::make_shared<Station>(StationType::Sprinkles, orientation, x, y));
-      break;
     case BoardPieceType::WhippedCream:
-      stations.push_back(std::make_shared<Station>(StationType::WhippedCream, orientation, x, y));
+    case BoardPieceType::Cherries: {
+      // The four topping kinds are 1 to 4 here and the flags 2, 4, 8, 16 there.
+      const auto type = static_cast<StationType>(1u << static_cast<unsigned>(boardPieceType));
+      stations.push_back(std::make_shared<Station>(type, orientation, x, y));
       break;
-    case BoardPieceType::Cherries:
-      stations.push_back(std::make_shared<Station>(StationType::Cherries, orientation, x, y));
-      break;
+    }
     case BoardPieceType::Pushers: pushers.push_back(std::make_shared<Pusher>(filterType, orientation, x, y)); break;
     case BoardPieceType::Togglers:
       togglingConveyorBelts.push_back(std::make_shared<TogglingConveyorBelt>(orientation, x, y));

@@ -3,17 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "board/stage_data.h"
+#include "tests/board/donut_support.h"
 
 namespace {
 
-Donut WithBits(std::uint8_t bits, std::int32_t& counter) {
-  Donut donut(0, 0, false, 0, counter);
-  for (StationType t : {StationType::Frosting, StationType::Sprinkles, StationType::WhippedCream,
-                        StationType::Cherries}) {
-    if (bits & ToBits(t)) donut.AddVisitedStationType(t);
-  }
-  return donut;
-}
+Donut WithBits(std::uint8_t bits, std::int32_t& counter) { return DonutWithBits(bits, counter); }
 
 TEST(DonutTest, SpawnToppingsFollowTheChain) {
   struct Case {

@@ -8,18 +8,13 @@
 #include "board/end_point.h"
 #include "board/start_point.h"
 #include "board/station.h"
+#include "tests/board/donut_support.h"
 
 namespace {
 
-// A donut with exactly these topping bits.
 Donut WithBits(std::uint8_t bits) {
   std::int32_t counter = 0;
-  Donut donut(0, 0, false, 0, counter);
-  for (StationType t : {StationType::Frosting, StationType::Sprinkles, StationType::WhippedCream,
-                        StationType::Cherries}) {
-    if (bits & ToBits(t)) donut.AddVisitedStationType(t);
-  }
-  return donut;
+  return DonutWithBits(bits, counter);
 }
 
 TEST(SplitterTest, ExitTableToggleAndReset) {

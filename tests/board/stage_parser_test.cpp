@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "board/board_errors.h"
+#include "board/stage_validation.h"
 
 namespace {
 
@@ -152,6 +154,12 @@ TEST(StageParserTest, QueuesHandOutInDecodeOrder) {
   EXPECT_EQ(ids->endPoints.at(0)->TeleportId, 1);
   EXPECT_EQ(ids->startPoints[1]->TeleportId, 1);
 
+  // Unlike a spawn list, a queue list skips an item of only blanks.
+  const auto skipped = Parse("EndPointTypes: Frosting, , Plain\n\"\"\n");
+  EXPECT_EQ(skipped->endPoints.at(0)->ReceivingType(), StationType::Frosting);
+  EXPECT_EQ(skipped->endPoints.at(1)->ReceivingType(), StationType::Plain);
+  EXPECT_EQ(Parse("EndPointTypes:   \n\"\n")->endPoints.at(0)->ReceivingType(), StationType::Any);
+
   // The queues live for one parse: leftovers do not reach the next.
   Parse("EndPointTypes: Cherries, Cherries\nTeleportIds: 3, 3\n-");
   const auto fresh = Parse("\"");
@@ -267,6 +275,37 @@ TEST(StageParserTest, ResourceOverloadsAndOrientationNames) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Orientation not implemented: up");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts from the format's own pieces: every one either parses or
+// throws a std::exception, and what parses validates and writes without fault
+// (the sanitizer build turns any undefined behaviour into a failure).
+TEST(StageParserTest, RandomTextsParseOrThrowCleanly) {
+  const std::vector<std::string> tokens = {
+      "WinOrder:", "SpawnSet:", "EndPointTypes:", "TeleportIds:", "StartingPoint:", "BlankSpacesBetweenNewDonuts:",
+      "ForceLandscape:", "Frosting", "Any", "Plain", ",", ";", ":", " ", "\t", "\n", "\r\n", "\r", "-", "1", "0",
+      "2147483648", "-7", "3", "'", "\"", "p", "P", "+", "u", "8", "*", "J", "s", "#", "T", "\xC3\xA9", "\xFF",
+      "\xE2\x82", ";comment\n", "_"};
+  std::mt19937 random(12345);
+  int parsed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int k = 0; k < length; ++k) text += tokens[random() % tokens.size()];
+    const std::string name = (random() % 2) ? "_fuzz" : "fuzz";
+    try {
+      const auto stage = StageParser::ParseLevelData(text, name);
+      ++parsed;
+      ValidateStage(*stage, text);
+      StageParser::GetStageAsString(*stage, stage->startingConveyorBelts, {}, false, false);
+    } catch (const std::exception&) {
+    }
+  }
+  EXPECT_GT(parsed, 100);
 }
 
 }  // namespace
