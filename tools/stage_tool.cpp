@@ -4,6 +4,7 @@
 //   glazeworks-stage validate FILE...           problems of each stage text
 //   glazeworks-stage validate --catalogue DIR   problems of a whole content folder
 //   glazeworks-stage write FILE                 parse and write back (stage and fixed belts)
+//   glazeworks-stage solve FILE [options]       search a belt layout (stage_solve.h)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
 // can't be read, 64 bad usage.
@@ -22,6 +23,7 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_solve.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ constexpr int kUsageError = 64;
 int Usage() {
   std::cerr << "usage: glazeworks-stage parse FILE [--name NAME]\n"
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
-               "       glazeworks-stage write FILE\n";
+               "       glazeworks-stage write FILE\n"
+               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S]\n";
   return kUsageError;
 }
 
@@ -194,5 +197,9 @@ int main(int argc, char** argv) {
   if (command == "parse") return Parse(args);
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
+  if (command == "solve") {
+    return SolveCommand(args, [](const std::string& path) { return ParseFile(path, NameOf(path)); }, std::cout,
+                        std::cerr);
+  }
   return Usage();
 }

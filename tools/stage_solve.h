@@ -1,0 +1,22 @@
+#pragma once
+// glazeworks-stage solve STAGE [--max-states N] [--max-seconds S]
+//
+// Searches a belt layout for the stage and prints it on `out` as a stage text
+// of belts only (the form saved layouts take, so `simulate --layout` reads
+// it); the outcome, the states explored, the search's peak memory and the
+// time go to `err`. Exit codes: 0 a layout, 1 no layout exists, 2 a stage
+// that can't be read or parsed, 3 no layout within the budgets, 4 a stage
+// beyond what the solver holds, 64 bad usage.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct StageData;
+
+// Reads and parses a stage file, reporting its own errors; null on failure.
+using StageLoader = std::function<std::shared_ptr<StageData>(const std::string& path)>;
+
+int SolveCommand(const std::vector<std::string>& args, const StageLoader& load, std::ostream& out, std::ostream& err);
