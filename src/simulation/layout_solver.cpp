@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -320,7 +319,10 @@ SolverResult Solver::Run(const StageData& stageData, const SolverLimits& limits)
     result.outcome = SolverOutcome::Refused;
     result.message = refusal;
   } else {
-    result = Search(*board, limits, start).Run();
+    // Store indexes are 32-bit.
+    SolverLimits bounded = limits;
+    bounded.maxStates = std::min<std::uint64_t>(bounded.maxStates, 0xFFFFFFF0u);
+    result = Search(*board, bounded, start).Run();
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return result;

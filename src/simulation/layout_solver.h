@@ -19,10 +19,12 @@
 
 struct StageData;
 
+// The defaults keep a run within about 250 MB and a few seconds: a state
+// costs about 8 bytes when every layout is one path, about 45 when several
+// start points begin paths and states must be looked up.
 struct SolverLimits {
-  // About 130 bytes a state on a 16 x 16 board, under 70 on a 10 x 10 one.
-  std::uint64_t maxStates = 2'000'000;
-  double maxSeconds = 10.0;
+  std::uint64_t maxStates = 5'000'000;
+  double maxSeconds = 5.0;
 };
 
 enum class SolverOutcome : std::uint8_t {
