@@ -4,6 +4,8 @@
 //   glazeworks-stage validate FILE...           problems of each stage text
 //   glazeworks-stage validate --catalogue DIR   problems of a whole content folder
 //   glazeworks-stage write FILE                 parse and write back (stage and fixed belts)
+//   glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]
+//                                               play it in the simulation (stage_simulate.cpp)
 //   glazeworks-stage solve FILE [options]       search a belt layout (stage_solve.h)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
@@ -23,6 +25,7 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_simulate.h"
 #include "tools/stage_solve.h"
 
 namespace {
@@ -35,6 +38,7 @@ int Usage() {
   std::cerr << "usage: glazeworks-stage parse FILE [--name NAME]\n"
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
                "       glazeworks-stage write FILE\n"
+               "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
                "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S]\n";
   return kUsageError;
 }
@@ -197,6 +201,7 @@ int main(int argc, char** argv) {
   if (command == "parse") return Parse(args);
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
+  if (command == "simulate") return SimulateCommand(args);
   if (command == "solve") {
     return SolveCommand(args, [](const std::string& path) { return ParseFile(path, NameOf(path)); }, std::cout,
                         std::cerr);

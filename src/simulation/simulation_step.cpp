@@ -36,8 +36,14 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     endPointsFirstReceivedThisStep_ = 0;
   }
 
-  std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
-  std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
+  // The lists usually keep last step's order; the orders are total, so
+  // skipping a sort of an already sorted list changes nothing.
+  if (!std::is_sorted(_donuts.begin(), _donuts.end(), DonutComparer)) {
+    std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
+  }
+  if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
+    std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
+  }
   occupancy_.Rebuild(_donuts);
 
   _donutAttemptedMovementStack.clear();

@@ -60,7 +60,9 @@ TEST(DonutMovementTest, ChainBehindAHeadMovesInOneStep) {
   for (int step = 0; step < 4; ++step) {
     simulation->RunSimulationStep(0);
     for (const auto& donut : simulation->donuts()) {
-      if (!donut->DeleteNextStep) EXPECT_TRUE(donut->HasBeenMovedThisStep || donut->StepsSinceMovement == 0);
+      if (!donut->DeleteNextStep) {
+        EXPECT_TRUE(donut->HasBeenMovedThisStep || donut->StepsSinceMovement == 0);
+      }
     }
   }
 }
