@@ -39,7 +39,7 @@ int Usage() {
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
                "       glazeworks-stage write FILE\n"
                "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
-               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S]\n";
+               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n";
   return kUsageError;
 }
 
@@ -203,8 +203,10 @@ int main(int argc, char** argv) {
   if (command == "write") return Write(args);
   if (command == "simulate") return SimulateCommand(args);
   if (command == "solve") {
-    return SolveCommand(args, [](const std::string& path) { return ParseFile(path, NameOf(path)); }, std::cout,
-                        std::cerr);
+    return SolveCommand(
+        args, [](const std::string& path) { return ParseFile(path, NameOf(path)); },
+        [](const std::string& stage, const std::string& layout) { return SimulateCommand({stage, "--layout", layout}); },
+        std::cout, std::cerr);
   }
   return Usage();
 }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include "board/stage_parser.h"
+#include "tests/support/temp_dir.h"
+#include "tools/stage_simulate.h"
 
 namespace {
 
@@ -23,15 +28,22 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun Solve(std::vector<std::string> args) {
+std::shared_ptr<StageData> LoadKnown(const std::string& path) {
+  const auto it = stages.find(path);
+  if (it == stages.end()) return nullptr;
+  return StageParser::ParseLevelData(it->second, it->first);
+}
+
+int NoSimulation(const std::string&, const std::string&) {
+  ADD_FAILURE() << "simulated without --verify";
+  return 0;
+}
+
+ToolRun Solve(std::vector<std::string> args, const StageLoader& load = LoadKnown,
+              const LayoutSimulator& simulate = NoSimulation) {
   std::ostringstream out;
   std::ostringstream err;
-  const auto load = [&](const std::string& path) -> std::shared_ptr<StageData> {
-    const auto it = stages.find(path);
-    if (it == stages.end()) return nullptr;
-    return StageParser::ParseLevelData(it->second, it->first);
-  };
-  const int code = SolveCommand(args, load, out, err);
+  const int code = SolveCommand(args, load, simulate, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -87,6 +99,64 @@ TEST(StageSolveTest, OutcomesAndUsageHaveTheirOwnExitCodes) {
       EXPECT_TRUE(run.out.empty()) << label;
     }
   }
+}
+
+TEST(StageSolveTest, VerifyHandsThePrintedLayoutToTheSimulation) {
+  std::string seenLayout;
+  std::string seenStage;
+  std::filesystem::path layoutFile;
+  const auto simulateWith = [&](int code, const char* json) {
+    return [&, code, json](const std::string& stage, const std::string& layout) {
+      seenStage = stage;
+      layoutFile = layout;
+      std::ifstream in(layout);
+      seenLayout.assign(std::istreambuf_iterator<char>(in), {});
+      std::cout << json;
+      return code;
+    };
+  };
+
+  const ToolRun won = Solve({"_corridor", "--verify"}, LoadKnown, simulateWith(0, "{\"result\":8}\n"));
+  EXPECT_EQ(won.code, 0) << won.err;
+  EXPECT_EQ(seenStage, "_corridor");
+  EXPECT_EQ(won.out, seenLayout + "{\"result\":8}\n");  // the layout, then the simulation's JSON
+  EXPECT_FALSE(std::filesystem::exists(layoutFile));
+
+  const ToolRun jammed = Solve({"_corridor", "--verify"}, LoadKnown, simulateWith(0, "{\"result\":1}\n"));
+  EXPECT_EQ(jammed.code, 5);
+  EXPECT_NE(jammed.err.find("does not win"), std::string::npos) << jammed.err;
+  const ToolRun broken = Solve({"_corridor", "--verify"}, LoadKnown, simulateWith(2, ""));
+  EXPECT_EQ(broken.code, 2);
+  // No layout: nothing to verify.
+  EXPECT_EQ(Solve({"_unfed", "--verify"}).code, 1);
+}
+
+TEST(StageSolveTest, VerifyWithTheRealSimulation) {
+  testing_support::TempDir dir;
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  // The solver does not see walls: its layout runs into the one at (2, 0).
+  const std::string open = write("_open.txt", "WinOrder: 1; Plain\nEndPointTypes: Plain\n'--\"\n");
+  const std::string walled = write("_walled.txt", "WinOrder: 1; Plain\nEndPointTypes: Plain\n'-1\"\n----\n");
+  const auto load = [](const std::string& path) {
+    std::ifstream in(path);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    return StageParser::ParseLevelData(text, std::filesystem::path(path).stem().string());
+  };
+  const auto simulate = [](const std::string& stage, const std::string& layout) {
+    return SimulateCommand({stage, "--layout", layout});
+  };
+
+  const ToolRun won = Solve({open, "--verify"}, load, simulate);
+  EXPECT_EQ(won.code, 0) << won.err;
+  EXPECT_NE(won.out.find("\"result\":8"), std::string::npos) << won.out;
+
+  const ToolRun lost = Solve({walled, "--verify"}, load, simulate);
+  EXPECT_EQ(lost.code, 5) << lost.err;
+  EXPECT_NE(lost.out.find("-II-"), std::string::npos) << lost.out;  // the belt on the wall's cell
+  EXPECT_EQ(lost.out.find("\"result\":8"), std::string::npos) << lost.out;
 }
 
 }  // namespace
