@@ -6,6 +6,7 @@
 //   glazeworks-stage write FILE                 parse and write back (stage and fixed belts)
 //   glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]
 //                                               play it in the simulation (stage_simulate.cpp)
+//   glazeworks-stage solve FILE [options]       search a belt layout (stage_solve.h)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
 // can't be read, 64 bad usage.
@@ -25,6 +26,7 @@
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
 #include "tools/stage_simulate.h"
+#include "tools/stage_solve.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ int Usage() {
   std::cerr << "usage: glazeworks-stage parse FILE [--name NAME]\n"
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
                "       glazeworks-stage write FILE\n"
-               "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n";
+               "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
+               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n";
   return kUsageError;
 }
 
@@ -199,5 +202,11 @@ int main(int argc, char** argv) {
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
   if (command == "simulate") return SimulateCommand(args);
+  if (command == "solve") {
+    return SolveCommand(
+        args, [](const std::string& path) { return ParseFile(path, NameOf(path)); },
+        [](const std::string& stage, const std::string& layout) { return SimulateCommand({stage, "--layout", layout}); },
+        std::cout, std::cerr);
+  }
   return Usage();
 }
