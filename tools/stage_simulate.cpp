@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/stage_parser.h"
+#include "tools/stage_files.h"
 #include "engine/core/files.h"
 #include "simulation/stage_simulation.h"
 
@@ -32,21 +33,6 @@ constexpr int kUsageError = 64;
 int Usage() {
   std::cerr << "usage: glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n";
   return kUsageError;
-}
-
-std::shared_ptr<StageData> ParseFile(const std::string& path, const std::string& name) {
-  std::optional<std::string> text = engine::Files::ReadAll(path);
-  if (!text) {
-    std::cerr << path << ": can't be read\n";
-    return nullptr;
-  }
-  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-  try {
-    return StageParser::ParseLevelData(*text, name);
-  } catch (const std::exception& e) {
-    std::cerr << path << ": " << e.what() << "\n";
-    return nullptr;
-  }
 }
 
 // Cells that hold a piece of the stage: the layout editor lays no belt there.
@@ -114,11 +100,11 @@ int SimulateCommand(const std::vector<std::string>& args) {
 
   // The layout is parsed under the stage's name, so the portrait turn treats both alike.
   const std::string name = std::filesystem::path(*stageFile).stem().string();
-  const auto stage = ParseFile(*stageFile, name);
+  const auto stage = ParseStageFile(*stageFile, name);
   if (!stage) return kBadFile;
   std::shared_ptr<StageData> layout;
   if (layoutFile) {
-    layout = ParseFile(*layoutFile, name);
+    layout = ParseStageFile(*layoutFile, name);
     if (!layout) return kBadFile;
   }
 

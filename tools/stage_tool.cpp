@@ -25,6 +25,7 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_files.h"
 #include "tools/stage_simulate.h"
 #include "tools/stage_solve.h"
 
@@ -41,16 +42,6 @@ int Usage() {
                "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
                "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n";
   return kUsageError;
-}
-
-std::optional<std::string> ReadText(const std::string& path) {
-  std::optional<std::string> text = engine::Files::ReadAll(path);
-  if (!text) {
-    std::cerr << path << ": can't be read\n";
-    return std::nullopt;
-  }
-  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-  return text;
 }
 
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
@@ -116,20 +107,6 @@ Json ToJson(const StageData& s) {
   return json;
 }
 
-// Parses a file, printing the error on stderr when it does not parse.
-std::shared_ptr<StageData> ParseFile(const std::string& path, const std::string& name, std::string* textOut = nullptr) {
-  std::optional<std::string> text = ReadText(path);
-  if (!text) return nullptr;
-  try {
-    auto stage = StageParser::ParseLevelData(*text, name);
-    if (textOut) *textOut = std::move(*text);
-    return stage;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return nullptr;
-  }
-}
-
 int Parse(const std::vector<std::string>& args) {
   std::optional<std::string> file;
   std::optional<std::string> name;
@@ -143,7 +120,7 @@ int Parse(const std::vector<std::string>& args) {
     }
   }
   if (!file) return Usage();
-  const auto stage = ParseFile(*file, name.value_or(NameOf(*file)));
+  const auto stage = ParseStageFile(*file, name.value_or(NameOf(*file)));
   if (!stage) return 2;
   std::cout << ToJson(*stage).dump(2) << "\n";
   return 0;
@@ -168,7 +145,7 @@ int Validate(const std::vector<std::string>& args) {
   }
   std::vector<StageProblem> problems;
   for (const std::string& file : args) {
-    std::optional<std::string> text = ReadText(file);
+    std::optional<std::string> text = ReadStageText(file);
     if (!text) {
       problems.push_back({ProblemSeverity::Error, NameOf(file), "can't be read", file});
       continue;
@@ -185,7 +162,7 @@ int Validate(const std::vector<std::string>& args) {
 
 int Write(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
-  const auto stage = ParseFile(args[0], NameOf(args[0]));
+  const auto stage = ParseStageFile(args[0], NameOf(args[0]));
   if (!stage) return 2;
   // Exactly the writer's text (it ends without a line break), for byte-wise round trips.
   std::cout << StageParser::GetStageAsString(*stage, stage->startingConveyorBelts, {}, false, false);
@@ -204,7 +181,7 @@ int main(int argc, char** argv) {
   if (command == "simulate") return SimulateCommand(args);
   if (command == "solve") {
     return SolveCommand(
-        args, [](const std::string& path) { return ParseFile(path, NameOf(path)); },
+        args, [](const std::string& path) { return ParseStageFile(path, NameOf(path)); },
         [](const std::string& stage, const std::string& layout) { return SimulateCommand({stage, "--layout", layout}); },
         std::cout, std::cerr);
   }
