@@ -4,6 +4,9 @@
 //   glazeworks-stage validate FILE...           problems of each stage text
 //   glazeworks-stage validate --catalogue DIR   problems of a whole content folder
 //   glazeworks-stage write FILE                 parse and write back (stage and fixed belts)
+//   glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]
+//                                               play it in the simulation (stage_simulate.cpp)
+//   glazeworks-stage solve FILE [options]       search a belt layout (stage_solve.h)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
 // can't be read, 64 bad usage.
@@ -22,6 +25,9 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_files.h"
+#include "tools/stage_simulate.h"
+#include "tools/stage_solve.h"
 
 namespace {
 
@@ -32,18 +38,10 @@ constexpr int kUsageError = 64;
 int Usage() {
   std::cerr << "usage: glazeworks-stage parse FILE [--name NAME]\n"
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
-               "       glazeworks-stage write FILE\n";
+               "       glazeworks-stage write FILE\n"
+               "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
+               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n";
   return kUsageError;
-}
-
-std::optional<std::string> ReadText(const std::string& path) {
-  std::optional<std::string> text = engine::Files::ReadAll(path);
-  if (!text) {
-    std::cerr << path << ": can't be read\n";
-    return std::nullopt;
-  }
-  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-  return text;
 }
 
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
@@ -109,20 +107,6 @@ Json ToJson(const StageData& s) {
   return json;
 }
 
-// Parses a file, printing the error on stderr when it does not parse.
-std::shared_ptr<StageData> ParseFile(const std::string& path, const std::string& name, std::string* textOut = nullptr) {
-  std::optional<std::string> text = ReadText(path);
-  if (!text) return nullptr;
-  try {
-    auto stage = StageParser::ParseLevelData(*text, name);
-    if (textOut) *textOut = std::move(*text);
-    return stage;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return nullptr;
-  }
-}
-
 int Parse(const std::vector<std::string>& args) {
   std::optional<std::string> file;
   std::optional<std::string> name;
@@ -136,7 +120,7 @@ int Parse(const std::vector<std::string>& args) {
     }
   }
   if (!file) return Usage();
-  const auto stage = ParseFile(*file, name.value_or(NameOf(*file)));
+  const auto stage = ParseStageFile(*file, name.value_or(NameOf(*file)));
   if (!stage) return 2;
   std::cout << ToJson(*stage).dump(2) << "\n";
   return 0;
@@ -161,7 +145,7 @@ int Validate(const std::vector<std::string>& args) {
   }
   std::vector<StageProblem> problems;
   for (const std::string& file : args) {
-    std::optional<std::string> text = ReadText(file);
+    std::optional<std::string> text = ReadStageText(file);
     if (!text) {
       problems.push_back({ProblemSeverity::Error, NameOf(file), "can't be read", file});
       continue;
@@ -178,7 +162,7 @@ int Validate(const std::vector<std::string>& args) {
 
 int Write(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
-  const auto stage = ParseFile(args[0], NameOf(args[0]));
+  const auto stage = ParseStageFile(args[0], NameOf(args[0]));
   if (!stage) return 2;
   // Exactly the writer's text (it ends without a line break), for byte-wise round trips.
   std::cout << StageParser::GetStageAsString(*stage, stage->startingConveyorBelts, {}, false, false);
@@ -194,5 +178,12 @@ int main(int argc, char** argv) {
   if (command == "parse") return Parse(args);
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
+  if (command == "simulate") return SimulateCommand(args);
+  if (command == "solve") {
+    return SolveCommand(
+        args, [](const std::string& path) { return ParseStageFile(path, NameOf(path)); },
+        [](const std::string& stage, const std::string& layout) { return SimulateCommand({stage, "--layout", layout}); },
+        std::cout, std::cerr);
+  }
   return Usage();
 }

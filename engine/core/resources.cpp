@@ -17,6 +17,17 @@ std::optional<std::filesystem::path>& RootOverride() {
   return root;
 }
 
+std::optional<std::filesystem::path>& GeneratedRootOverride() {
+  static std::optional<std::filesystem::path> root;
+  return root;
+}
+
+std::filesystem::path ExecutableFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
 // Resource paths are relative and never climb out of the content folder.
 bool IsSafeResourcePath(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
@@ -24,13 +35,24 @@ bool IsSafeResourcePath(std::string_view path) {
   return std::none_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
 }
 
+std::filesystem::path InRoot(const std::filesystem::path& root, std::string_view path, std::string_view extension) {
+  std::filesystem::path file = root / std::string(path);
+  file += extension;
+  return file;
+}
+
+// The main root's file, or the generated root's when only that one exists.
 std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) {
   if (!IsSafeResourcePath(path)) {
     Log::Warning(kTag, "Refused resource path " + std::string(path));
     return std::nullopt;
   }
-  std::filesystem::path file = Resources::ContentRoot() / std::string(path);
-  file += extension;
+  std::filesystem::path file = InRoot(Resources::ContentRoot(), path, extension);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    std::filesystem::path generated = InRoot(Resources::GeneratedContentRoot(), path, extension);
+    if (std::filesystem::exists(generated, ec)) return generated;
+  }
   return file;
 }
 
@@ -39,13 +61,37 @@ std::optional<std::filesystem::path> Locate(std::string_view path, std::string_v
 std::filesystem::path Resources::FindDefaultContentRoot() {
   if (const char* dir = std::getenv("GLAZEWORKS_CONTENT_DIR"); dir && *dir) return dir;
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path dir = ec ? std::filesystem::current_path() : exe.parent_path();
-  for (; !dir.empty(); dir = dir.parent_path()) {
+  for (std::filesystem::path dir = ExecutableFolder(); !dir.empty(); dir = dir.parent_path()) {
     if (std::filesystem::is_directory(dir / "content" / "Data", ec)) return dir / "content";
     if (dir == dir.parent_path()) break;
   }
   return std::filesystem::current_path() / "content";
+}
+
+std::filesystem::path Resources::FindDefaultGeneratedContentRoot() {
+  if (const char* dir = std::getenv("GLAZEWORKS_GENERATED_CONTENT_DIR"); dir && *dir) return dir;
+  std::error_code ec;
+  std::filesystem::path main = std::filesystem::weakly_canonical(ContentRoot(), ec);
+  for (std::filesystem::path dir = ExecutableFolder(); !dir.empty(); dir = dir.parent_path()) {
+    std::filesystem::path candidate = dir / "content";
+    if (std::filesystem::is_directory(candidate, ec) && std::filesystem::weakly_canonical(candidate, ec) != main)
+      return candidate;
+    if (dir == dir.parent_path()) break;
+  }
+  return ExecutableFolder() / "content";
+}
+
+std::filesystem::path Resources::GeneratedContentRoot() {
+  if (!GeneratedRootOverride()) GeneratedRootOverride() = FindDefaultGeneratedContentRoot();
+  return *GeneratedRootOverride();
+}
+
+void Resources::SetGeneratedContentRoot(std::filesystem::path root) { GeneratedRootOverride() = std::move(root); }
+
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view path, std::string_view extension) {
+  std::optional<std::filesystem::path> file = Locate(path, extension);
+  if (!file || !Files::Exists(*file)) return std::nullopt;
+  return file;
 }
 
 std::filesystem::path Resources::ContentRoot() {

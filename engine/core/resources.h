@@ -5,7 +5,10 @@
 // nothing here throws.
 //
 // The content root is found next to the binary (or in its parent folders);
-// --content-dir or GLAZEWORKS_CONTENT_DIR override it.
+// --content-dir or GLAZEWORKS_CONTENT_DIR override it. Content made at build
+// time (the generated sounds) lives in a second root, the build's own
+// "content" folder; a resource missing from the first root is looked for there.
+// GLAZEWORKS_GENERATED_CONTENT_DIR overrides it.
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +29,15 @@ class Resources {
   static void SetContentRoot(std::filesystem::path root);
   // Looks for a "content" folder beside the executable and in its parents.
   static std::filesystem::path FindDefaultContentRoot();
+  static std::filesystem::path GeneratedContentRoot();
+  static void SetGeneratedContentRoot(std::filesystem::path root);
+  // Looks for a "content" folder beside the executable and in its parents
+  // that is not the main content root.
+  static std::filesystem::path FindDefaultGeneratedContentRoot();
+
+  // The file of a resource with the given extension (".wav") in the first
+  // root that has it; nullopt when none has it or the path is refused.
+  static std::optional<std::filesystem::path> FindFile(std::string_view path, std::string_view extension);
 
   // Text asset; a leading UTF-8 byte-order mark is stripped. Empty when missing.
   static std::string LoadText(std::string_view path);

@@ -71,8 +71,10 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
 
   void Subscribe(const EventBus::Callback<T>& callback) { SubscribeGetNode(callback); }
   void Subscribe(const EventBus::TerminableCallback<T>& terminateCallback) { SubscribeGetNode(terminateCallback); }
-  NodeRef SubscribeGetNode(const EventBus::Callback<T>& callback);
-  NodeRef SubscribeGetNode(const EventBus::TerminableCallback<T>& terminableCallback);
+  NodeRef SubscribeGetNode(const EventBus::Callback<T>& callback) { return Subscribed(GetNode(callback)); }
+  NodeRef SubscribeGetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
+    return Subscribed(GetNode(terminableCallback));
+  }
   EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::Callback<T>& callback);
   EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::TerminableCallback<T>& terminableCallback);
 
@@ -87,8 +89,10 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
   void UnsubscribeTarget(const void* target) override;
 
   // Appends an inactive node at once, locked or not.
-  NodeRef RegisterCallback(const EventBus::Callback<T>& callback);
-  NodeRef RegisterCallback(const EventBus::TerminableCallback<T>& terminableCallback);
+  NodeRef RegisterCallback(const EventBus::Callback<T>& callback) { return Registered(GetNode(callback)); }
+  NodeRef RegisterCallback(const EventBus::TerminableCallback<T>& terminableCallback) {
+    return Registered(GetNode(terminableCallback));
+  }
 
   void AddSubscription(NodeRef node, bool isActive) override;
   // Takes the node out without pooling it, so its holder can add it again.
@@ -101,8 +105,10 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
 
   static NodeRef GetBlankNode() { return NodePool<T>::Get()->ref(); }
   // A blank node with the callback stored, in no list.
-  static NodeRef GetNode(const EventBus::Callback<T>& callback);
-  static NodeRef GetNode(const EventBus::TerminableCallback<T>& terminableCallback);
+  static NodeRef GetNode(const EventBus::Callback<T>& callback) { return Stored(&EventCallback<T>::callback, callback); }
+  static NodeRef GetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
+    return Stored(&EventCallback<T>::terminableCallback, terminableCallback);
+  }
   // Takes a node out of whichever channel holds it and pools it.
   static void DiscardNode(NodeRef node);
 
@@ -118,6 +124,20 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
   };
 
   static Node* Resolve(NodeRef ref);
+  template <typename Cb>
+  static NodeRef Stored(Cb EventCallback<T>::*field, const Cb& cb) {
+    Node* node = NodePool<T>::Get();
+    node->record.*field = cb;
+    return node->ref();
+  }
+  NodeRef Subscribed(NodeRef ref) {
+    SubscribeNode(Resolve(ref));
+    return ref;
+  }
+  NodeRef Registered(NodeRef ref) {
+    RegisterNode(Resolve(ref));
+    return ref;
+  }
   bool SendSingleEvent(const T& ev, DeliveryFrame& frame);
   void HandlePostEvent();
   void SubscribeNode(Node* node);
@@ -239,34 +259,6 @@ void EventChannel<T>::Reset() {
 }
 
 template <typename T>
-NodeRef EventChannel<T>::SubscribeGetNode(const EventBus::Callback<T>& callback) {
-  NodeRef ref = GetNode(callback);
-  SubscribeNode(Resolve(ref));
-  return ref;
-}
-
-template <typename T>
-NodeRef EventChannel<T>::SubscribeGetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
-  NodeRef ref = GetNode(terminableCallback);
-  SubscribeNode(Resolve(ref));
-  return ref;
-}
-
-template <typename T>
-NodeRef EventChannel<T>::GetNode(const EventBus::Callback<T>& callback) {
-  Node* node = NodePool<T>::Get();
-  node->record.callback = callback;
-  return node->ref();
-}
-
-template <typename T>
-NodeRef EventChannel<T>::GetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
-  Node* node = NodePool<T>::Get();
-  node->record.terminableCallback = terminableCallback;
-  return node->ref();
-}
-
-template <typename T>
 void EventChannel<T>::SubscribeNode(Node* node) {
   if (!node || node->state != NodeState::Out) return;
   if (!locked()) {
@@ -286,20 +278,6 @@ void EventChannel<T>::AddToSubscribeList(Node* node) {
   if (node->state != NodeState::Out) return;
   node->record.isActive = true;
   Append(node);
-}
-
-template <typename T>
-NodeRef EventChannel<T>::RegisterCallback(const EventBus::Callback<T>& callback) {
-  NodeRef ref = GetNode(callback);
-  RegisterNode(Resolve(ref));
-  return ref;
-}
-
-template <typename T>
-NodeRef EventChannel<T>::RegisterCallback(const EventBus::TerminableCallback<T>& terminableCallback) {
-  NodeRef ref = GetNode(terminableCallback);
-  RegisterNode(Resolve(ref));
-  return ref;
 }
 
 template <typename T>

@@ -77,21 +77,14 @@ class LocalEventSystem final : public engine::Component {
 
   ~LocalEventSystem() override;
 
-  template <typename T>
-  void Subscribe(const EventBus::Callback<T>& callback) {
+  // Plain (R = void) or consuming (R = bool) callbacks alike.
+  template <typename R, typename T>
+  void Subscribe(const EventBus::Delegate<R, T>& callback) {
     GetSystem<T>()->Subscribe(callback);
   }
-  template <typename T>
-  void Subscribe(const EventBus::TerminableCallback<T>& terminableCallback) {
-    GetSystem<T>()->Subscribe(terminableCallback);
-  }
-  template <typename T>
-  void Unsubscribe(const EventBus::Callback<T>& callback) {
+  template <typename R, typename T>
+  void Unsubscribe(const EventBus::Delegate<R, T>& callback) {
     GetSystem<T>()->Unsubscribe(callback);
-  }
-  template <typename T>
-  void Unsubscribe(const EventBus::TerminableCallback<T>& terminableCallback) {
-    GetSystem<T>()->Unsubscribe(terminableCallback);
   }
   template <typename T>
   void TurnOnDebug() {
@@ -105,13 +98,9 @@ class LocalEventSystem final : public engine::Component {
   EventBus::EventHandle<T> GetEventHandle() {
     return EventBus::EventHandle<T>(GetSystem<T>());
   }
-  template <typename T>
-  EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::Callback<T>& callback) {
+  template <typename R, typename T>
+  EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::Delegate<R, T>& callback) {
     return GetSystem<T>()->GetSubscriptionHandle(callback);
-  }
-  template <typename T>
-  EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::TerminableCallback<T>& terminableCallback) {
-    return GetSystem<T>()->GetSubscriptionHandle(terminableCallback);
   }
 
   // True only when an immediate delivery was consumed.

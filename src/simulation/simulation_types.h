@@ -1,8 +1,10 @@
 #pragma once
+// The run's state and outcome: set by the factory simulation, read by the
+// gameplay flow, the result popups, guidance and the event records.
 
 #include <cstdint>
 
-enum class SimulationResult : std::int32_t {
+enum class SimulationResult : std::uint8_t {
   None = 0,
   Jammed = 1,
   WrongDonutExitPlain = 2,
@@ -12,4 +14,9 @@ enum class SimulationResult : std::int32_t {
   WrongDonutExitCherries = 6,
   WrongDonutNotInUI = 7,
   Won = 8,
+};
+
+enum class SimulationState : std::uint8_t {
+  Playing = 0,
+  Stopped = 1,
 };

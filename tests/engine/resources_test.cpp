@@ -72,5 +72,20 @@ TEST_F(ResourcesTest, LoadAllListsRecordsOfAFolderByName) {
   EXPECT_EQ(all[1].second["w"], 2);
 }
 
+TEST_F(ResourcesTest, GeneratedContentIsFoundAfterTheMainRoot) {
+  testing_support::TempDir generated;
+  std::filesystem::path previous = Resources::GeneratedContentRoot();
+  Resources::SetGeneratedContentRoot(generated.path());
+  ASSERT_TRUE(Files::WriteAllAtomic(generated / "Audio/only.txt", "generated"));
+  ASSERT_TRUE(Files::WriteAllAtomic(generated / "Audio/both.txt", "generated"));
+  Put("Audio/both.txt", "main");
+  EXPECT_EQ(Resources::LoadText("Audio/only"), "generated");
+  EXPECT_EQ(Resources::LoadText("Audio/both"), "main");
+  EXPECT_EQ(Resources::FindFile("Audio/only", ".txt"), generated / "Audio/only.txt");
+  EXPECT_FALSE(Resources::FindFile("Audio/none", ".txt"));
+  EXPECT_FALSE(Resources::FindFile("../Audio/only", ".txt"));
+  Resources::SetGeneratedContentRoot(previous);
+}
+
 }  // namespace
 }  // namespace engine

@@ -5,7 +5,10 @@
 #include "platform/game_operations.h"
 #include "platform/localization_helper.h"
 #include "platform/platform_specific_object.h"
+#include "platform/platform_specific_navigation.h"
 #include "platform/platform_specific_properties.h"
+#include "platform/platform_text_components.h"
+#include "platform/kwb_data.h"
 #include "platform/utilities.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -141,6 +144,63 @@ TEST(Utilities, BlankTextAndPaths) {
   EXPECT_EQ(Utilities::CombinePaths({"KWB", "KWBData"}), "KWB/KWBData");
   EXPECT_EQ(Utilities::CombinePaths({"a/", "b", "", "c"}), "a/b/c");
   EXPECT_EQ(Utilities::CombinePaths({"a", "/abs", "c"}), "/abs/c");
+}
+
+}  // namespace
+}  // namespace KWB
+
+namespace KWB {
+namespace {
+
+TEST_F(PlatformTest, BuildNameShowsTheStudioBuildNameOrSaysItIsMissing) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  auto make = [&](TextModeType mode) -> engine::RichText& {
+    engine::GameObject& go = scene.CreateGameObject("version", nullptr, false);
+    auto& text = go.AddComponent<engine::RichText>();
+    text.SetText("authored");
+    go.AddComponent<BuildName>().mode = mode;
+    go.SetActive(true);
+    return text;
+  };
+  engine::RichText& plain = make(TextModeType::PlainText);
+  engine::RichText& rich = make(TextModeType::RichText);
+  engine.StepFrame();
+  EXPECT_EQ(plain.text(), KWBData::Get()->BuildName);
+  EXPECT_EQ(rich.text(), "authored");
+
+  ConsoleHelper::ResetForTests();
+  testing_support::TempDir empty;
+  engine::Resources::SetContentRoot(empty.path());
+  engine::LogCapture log;
+  engine::RichText& missing = make(TextModeType::PlainText);
+  engine.StepFrame();
+  EXPECT_EQ(missing.text(), "NO BUILD NAME");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "No build name set!"));
+}
+
+TEST_F(PlatformTest, ActiveUserNameIsEmptyOnThisPlatform) {
+  engine::GameObject& go = engine::SceneManager::CreateScene("Test").CreateGameObject("user", nullptr, false);
+  auto& text = go.AddComponent<engine::RichText>();
+  text.SetText("someone");
+  go.AddComponent<ActiveUserNameText>();
+  go.SetActive(true);
+  EXPECT_EQ(text.text(), "");
+}
+
+TEST_F(PlatformTest, NavigationIsReplacedOnlyWhereThePlatformIsNamed) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  for (auto [platforms, replaced] : {std::pair{Platform::Android | Platform::iOS, true},
+                                     std::pair{Platform::Windows, false}}) {
+    engine::GameObject& go = scene.CreateGameObject("button", nullptr, false);
+    auto& button = go.AddComponent<engine::Selectable>();
+    auto& nav = go.AddComponent<PlatformSpecificNavigation>();
+    nav.platforms = platforms;
+    nav.navigationOverride.mode = engine::NavigationMode::Vertical;
+    nav.navigationOverride.wrapAround = true;
+    go.SetActive(true);
+    EXPECT_EQ(button.navigation.mode == engine::NavigationMode::Vertical, replaced);
+    EXPECT_EQ(button.navigation.wrapAround, replaced);
+  }
 }
 
 }  // namespace

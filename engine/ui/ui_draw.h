@@ -1,0 +1,106 @@
+#pragma once
+// What the UI hands to a renderer: textured, coloured triangles in screen
+// pixels (origin bottom left), batched per texture and material, in drawing
+// order. The UI builds these lists without any graphics API; a renderer
+// implements IUiRenderer and uploads textures when their version changes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/ui_types.h"
+
+namespace engine {
+
+// CPU pixels, RGBA 8 bits per channel, rows bottom up. Bump `version` after
+// writing the pixels so renderers upload them again.
+struct UiTexture {
+  UiTexture(int w, int h);
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint64_t version = 1;
+  const std::uint64_t id;
+};
+
+struct Sprite {
+  std::shared_ptr<UiTexture> texture;
+  UiRect uv{0.0f, 0.0f, 1.0f, 1.0f};
+  // Natural size in pixels; the preferred size of an image showing it.
+  glm::vec2 size{0.0f};
+};
+
+// A shader name and its properties ("_Color", "_Size", "_MultiplyColor", ...).
+class UiMaterial {
+ public:
+  explicit UiMaterial(std::string shader = "UI/Default") : shader(std::move(shader)) {}
+  std::string shader;
+
+  void SetColor(const std::string& name, glm::vec4 value) { colors_[name] = value; }
+  glm::vec4 GetColor(const std::string& name) const;
+  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  float GetFloat(const std::string& name) const;
+  bool HasProperty(const std::string& name) const { return colors_.contains(name) || floats_.contains(name); }
+  const std::map<std::string, glm::vec4>& colors() const { return colors_; }
+  const std::map<std::string, float>& floats() const { return floats_; }
+
+ private:
+  std::map<std::string, glm::vec4> colors_;
+  std::map<std::string, float> floats_;
+};
+
+struct UiVertex {
+  glm::vec3 position{0.0f};
+  glm::vec2 uv{0.0f};
+  glm::u8vec4 color{255};
+};
+
+struct UiDrawCommand {
+  // Null: a plain white texture.
+  std::shared_ptr<const UiTexture> texture;
+  std::shared_ptr<const UiMaterial> material;
+  std::vector<UiVertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
+
+class UiDrawList {
+ public:
+  // Starts a new command unless the last one has the same texture and material.
+  UiDrawCommand& Batch(const std::shared_ptr<const UiTexture>& texture, const std::shared_ptr<const UiMaterial>& material);
+  // corners: bottom left, top left, top right, bottom right.
+  void AddQuad(const std::shared_ptr<const UiTexture>& texture, const std::shared_ptr<const UiMaterial>& material,
+               const glm::vec3 corners[4], const glm::vec2 uvs[4], const glm::u8vec4 colors[4]);
+  // A convex polygon as a fan around its first point.
+  void AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points, glm::u8vec4 color);
+
+  const std::vector<UiDrawCommand>& commands() const { return commands_; }
+  void Clear() { commands_.clear(); }
+  std::size_t QuadCount() const;
+
+ private:
+  std::vector<UiDrawCommand> commands_;
+};
+
+glm::u8vec4 ToColor32(glm::vec4 color);
+
+class IUiRenderer {
+ public:
+  virtual ~IUiRenderer() = default;
+  virtual void DrawUi(const UiDrawList& list, glm::vec2 screenSize) = 0;
+};
+
+// Hooks the UI into the running engine's frame: before drawing, canvases are
+// brought up to date and, with a renderer set, drawn in sorting order.
+class UiSystem {
+ public:
+  static void SetRenderer(IUiRenderer* renderer);
+  static void EnsureHooked();
+  // Every enabled canvas, lowest sorting order first.
+  static void BuildDrawList(UiDrawList& list);
+};
+
+}  // namespace engine

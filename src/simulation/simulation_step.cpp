@@ -1,0 +1,185 @@
+// One step of the factory: refresh, sort, move every donut, count, let the
+// teleported donuts reappear, spawn or jam, and gather the cells to flag.
+#include <algorithm>
+#include <utility>
+
+#include "simulation/stage_simulation.h"
+
+void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
+  StageData& stage = *_stageData;
+  const bool realStep = testIteration == 0;
+
+  if (realStep) donutsRemovedThisStep.clear();
+
+  if (_winNextStep && activeSimulationResult_ == SimulationResult::None) {
+    activeSimulationResult_ = SimulationResult::Won;
+    offendingPoints.clear();
+    offendingPointCandidatesForJam_.clear();
+    offendingPointsToAddAtStepEnd_.clear();
+  }
+
+  for (const auto& donut : _donuts) donut->PreStepRefresh();
+  RemoveDonutsMarked(&Donut::DeleteNextStep, realStep);
+
+  for (const auto& p : stage.startPoints) p->UsedThisTurn = false;
+  for (const auto& p : stage.endPoints) p->UsedThisTurn = false;
+  for (const auto& p : stage.stations) p->UsedThisTurn = false;
+  for (const auto& p : stage.pushers) p->UsedThisTurn = false;
+  for (const auto& p : stage.togglingConveyorBelts) p->UsedThisTurn = false;
+  for (const auto& p : stage.turntableConveyorBelts) {
+    p->UsedThisTurn = false;
+    p->HasTriedToggleThisLogicalStep = false;
+  }
+
+  if (realStep) {
+    hasPusherWithNoReceptacle_ = false;
+    endPointsFirstReceivedThisStep_ = 0;
+  }
+
+  // The lists usually keep last step's order; the orders are total, so
+  // skipping a sort of an already sorted list changes nothing.
+  if (!std::is_sorted(_donuts.begin(), _donuts.end(), DonutComparer)) {
+    std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
+  }
+  if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
+    std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
+  }
+  occupancy_.Rebuild(_donuts);
+
+  _donutAttemptedMovementStack.clear();
+  attemptStackPosition_.resize(_donuts.size());
+  for (std::size_t slot = 0; slot < _donuts.size(); ++slot) {
+    AttemptDonutMovement(static_cast<std::int32_t>(slot), false, testIteration);
+  }
+
+  bool anyMoved = false;
+  for (const auto& donut : _donuts) {
+    if (donut->HasBeenMovedThisStep) {
+      anyMoved = true;
+    } else {
+      donut->StepsSinceMovement = WrapAdd(donut->StepsSinceMovement, 1);
+    }
+  }
+  stepsSinceLastDonutMovement_ = anyMoved ? 0 : WrapAdd(stepsSinceLastDonutMovement_, 1);
+  for (const auto& p : stage.startPoints) p->StepsSinceLastDonutSpawn = WrapAdd(p->StepsSinceLastDonutSpawn, 1);
+
+  // Test run 2 holds spawning back while an oven that never delivered in test
+  // run 1 has a stalled path, so a layout that can never finish jams early.
+  bool spawnPermission = true;
+  if (testIteration == 2) {
+    for (const auto& oven : stage.startPoints) {
+      if (oven->TeleportId != 0) continue;
+      bool hasDonut = false;
+      bool hasConveyor = false;
+      ++pathVisitGeneration_;
+      pathVisitedOutside_.clear();
+      const bool moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(),
+                                                             oven->Y(), hasDonut, hasConveyor);
+      if (!moving && (hasDonut || !hasConveyor) && !oven->WillEventuallyProduceADonutThatLeadsToAnyExit) {
+        spawnPermission = false;
+      }
+    }
+  }
+
+  RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
+  const bool clonePlaced = PlaceTeleportedClones(testIteration);
+
+  const bool spawnAllowed =
+      (spawnPermission && stepsSinceLastDonutMovement_ < jamThreshold_) || _donuts.empty();
+  if (spawnAllowed) {
+    SpawnDonuts(testIteration);
+  } else if (usesReversedConveyors_ || clonePlaced) {
+    // Reversed belts never jam; a placed clone counts as movement.
+  } else {
+    if (activeSimulationResult_ == SimulationResult::None) {
+      DeclareJam(realStep);
+    } else if (realStep && activeSimulationResult_ == SimulationResult::Won && reporter_ && !reportingSilenced_) {
+      reporter_->UnlockAchievement(SimulationAchievements::WaitThatsNotHowYouDoIt);
+    }
+    if (realStep) AddHighestPriorityPoints(offendingPointCandidatesForJam_, true);
+  }
+
+  if (realStep) AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
+
+  for (const auto& donut : _donuts) {
+    const EndPoint* endPoint = FindEndPoint(donut->X(), donut->Y());
+    if (endPoint && endPoint->TeleportId != 0) donut->DonutRemovalAnimation = DonutRemovalType::TeleportEntrance;
+  }
+
+  if (realStep && stage.worldNumber >= 1 && endPointsFirstReceivedThisStep_ >= 3 && reporter_ && !reportingSilenced_) {
+    reporter_->UnlockAchievement(SimulationAchievements::Clockwork);
+  }
+
+  stepNumber_ = WrapAdd(stepNumber_, 1);
+}
+
+void StageSimulation::RemoveDonutsMarked(bool Donut::*mark, bool realStep) {
+  bool removed = false;
+  for (std::size_t i = _donuts.size(); i-- > 0;) {
+    if ((*_donuts[i]).*mark) {
+      removed = true;
+      if (realStep) donutsRemovedThisStep.push_back(_donuts[i]);
+    }
+  }
+  if (!removed) return;
+  std::erase_if(_donuts, [mark](const std::shared_ptr<Donut>& donut) { return (*donut).*mark; });
+  occupancy_.Rebuild(_donuts);
+}
+
+bool StageSimulation::PlaceTeleportedClones(std::int32_t testIteration) {
+  StageData& stage = *_stageData;
+  std::array<DonutCloneInfo, 4> slots;
+  for (std::size_t s = 1; s < slots.size(); ++s) slots[s] = std::exchange(donutCloneInfoPerTeleportId_[s], {});
+
+  bool placed = false;
+  for (std::size_t s = 1; s < slots.size(); ++s) {
+    const DonutCloneInfo& info = slots[s];
+    if (!info.donutToCloneAtStepEnd || info.teleportIdForStepEndClone == 0) continue;
+    for (const auto& exit : stage.startPoints) {
+      if (exit->TeleportId != static_cast<std::int32_t>(s)) continue;
+      if (FindDonutSlot(exit->X(), exit->Y()) != DonutOccupancy::None) continue;
+      AddDonut(std::make_shared<Donut>(exit->X(), exit->Y(), testIteration != 0, *info.donutToCloneAtStepEnd,
+                                       exit->ID(), simulationDonutId_));
+      exit->StepsSinceLastDonutSpawn = 0;
+      exit->UsedThisTurn = true;
+      placed = true;
+    }
+  }
+  return placed;
+}
+
+void StageSimulation::SpawnDonuts(std::int32_t testIteration) {
+  StageData& stage = *_stageData;
+  for (const auto& oven : stage.startPoints) {
+    if (oven->TeleportId != 0) continue;
+    oven->BlankSpacesUntilNewDonut = WrapSub(oven->BlankSpacesUntilNewDonut, 1);
+    if (oven->BlankSpacesUntilNewDonut > 0) continue;
+    if (FindDonutSlot(oven->X(), oven->Y()) != DonutOccupancy::None) continue;
+    StationType topping = StationType::Plain;
+    if (!stage.SpawnTypes.empty()) {
+      const auto drawn = spawnRandomizer_.Next(static_cast<std::int32_t>(stage.SpawnTypes.size()));
+      topping = stage.SpawnTypes[static_cast<std::size_t>(drawn)];
+    }
+    AddDonut(std::make_shared<Donut>(oven->X(), oven->Y(), testIteration != 0, oven->ID(), topping,
+                                     simulationDonutId_));
+    oven->StepsSinceLastDonutSpawn = 0;
+    oven->UsedThisTurn = true;
+    oven->BlankSpacesUntilNewDonut = WrapAdd(stage.blankSpacesBetweenNewDonuts, 1);
+  }
+}
+
+void StageSimulation::DeclareJam(bool realStep) {
+  if (realStep) {
+    // The pusher flag survives a jam only when a pusher faces one of the cells
+    // the path search found stalled.
+    bool pusherFacesCandidate = false;
+    for (const auto& pusher : _stageData->pushers) {
+      const GridCell target{pusher->GetTargetX(), pusher->GetTargetY()};
+      for (const OffendingPoint& candidate : offendingPointCandidatesForJam_) {
+        if (candidate.Point == target) pusherFacesCandidate = true;
+      }
+    }
+    if (!pusherFacesCandidate) hasPusherWithNoReceptacle_ = false;
+  }
+  activeSimulationResult_ = SimulationResult::Jammed;
+}

@@ -1,0 +1,253 @@
+#pragma once
+// The factory simulation of one stage: the deterministic step machine that
+// plays a stage record with the player's belt layout. It spawns donuts from
+// the ovens, moves them over belts, splitters, turntables, pushers, stations
+// and teleporters to the exits, keeps the win counters, decides the outcome
+// (won, jammed, a wrong donut at an exit) and the cells to flag, and predicts
+// the outcome by two silent test runs played on itself.
+//
+// Owned by the gameplay flow's stage object, which refills the belt list,
+// resets and steps it on the music's beat; guidance, achievements and the
+// views read it. Plain logic on the main thread: nothing here may run
+// concurrently with a step of the same simulation.
+//
+// The simulation writes its run state into the stage record's own pieces
+// (spawn counters, delivered counts, used and received flags, splitter and
+// turntable state, learned flags) and sorts the record's start point list in
+// place every step.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "board/board_types.h"
+#include "board/donut.h"
+#include "board/stage_data.h"
+#include "simulation/donut_occupancy.h"
+#include "simulation/offending_point.h"
+#include "simulation/seeded_random.h"
+#include "simulation/simulation_reporter.h"
+#include "simulation/simulation_types.h"
+#include "simulation/success_donut_counter.h"
+
+enum class StationOutOfOrderType : std::int32_t {
+  None = 0,
+  FrostingBeforeSprinkles = 1,
+  SprinklesBeforeWhippedCream = 2,
+  WhippedCreamBeforeCherry = 3,
+};
+
+class StageSimulation {
+ public:
+  // The cell index of (x, y) is x + MaxWidth * y.
+  static constexpr std::int32_t MaxWidth = 63;
+  static constexpr std::int32_t MaxHeight = 101;
+  // Steps of each silent test run.
+  static constexpr std::int32_t TestIterations = 450;
+
+  // The donut a teleporter entrance took in this step, cloned at the step's end.
+  struct DonutCloneInfo {
+    std::shared_ptr<Donut> donutToCloneAtStepEnd;
+    std::int32_t teleportIdForStepEndClone = 0;
+  };
+
+  // Indexed, reset without test runs, Stopped, result None. A null reporter reports nothing.
+  explicit StageSimulation(std::shared_ptr<StageData> stageData,
+                           std::shared_ptr<ISimulationReporter> reporter = nullptr);
+
+  // --- Driving a run -------------------------------------------------------
+  // A new run: fresh indexes, counters and pieces, the generator re-seeded,
+  // the test runs when asked (only while Stopped), the exits nothing feeds
+  // flagged. Leaves the state Playing and the result None.
+  void ResetSimulation(bool runTestIterations);
+  void StopSimulation();
+  void ResumeSimulation();
+  // One step: 0 a real (visible) step, 1 and 2 the steps of the test runs.
+  // Runs in any state and never changes the state.
+  void RunSimulationStep(std::int32_t testIteration);
+  // Playing: the cached prediction. Stopped: runs the test runs on the
+  // current belt list (which resets the stopped run) and caches the answer.
+  bool WillResultInWin();
+  // The fast-forward: runs the test runs, then real steps from the start up
+  // to two steps before the step at which test run 1 ended.
+  void RunSimulationToJustBeforeWin();
+
+  // --- Reminder predicates (ovens and exits only, no teleporter ends) ------
+  bool HasUsedEveryPossibleExitWithAnotherExitUnused() const;
+  bool HasUsedEveryPossibleStartPointWithAnotherStartPointUnused() const;
+  bool WillRunForeverWithoutFinishingButWithAllOvensAndExitsUsed() const;
+  bool IsStuckInALoop() const;
+
+  // --- Cell lookups: none outside the board --------------------------------
+  std::shared_ptr<ConveyorBelt> GetConveyorBelt(std::int32_t x, std::int32_t y) const;
+  std::shared_ptr<StartPoint> GetStartPoint(std::int32_t x, std::int32_t y) const;
+  std::shared_ptr<EndPoint> GetEndPoint(std::int32_t x, std::int32_t y) const;
+  std::shared_ptr<TogglingConveyorBelt> GetTogglingConveyorBelt(std::int32_t x, std::int32_t y) const;
+  std::shared_ptr<TurntableConveyorBelt> GetTurntableConveyorBelt(std::int32_t x, std::int32_t y) const;
+  // The first donut of the donut list standing on the cell.
+  std::shared_ptr<Donut> GetDonut(std::int32_t x, std::int32_t y) const;
+  // The pusher or topping station that faces the cell.
+  std::shared_ptr<Pusher> GetPusherByTarget(std::int32_t targetX, std::int32_t targetY) const;
+  std::shared_ptr<Station> GetStationByTarget(std::int32_t targetX, std::int32_t targetY) const;
+
+  // --- Properties -----------------------------------------------------------
+  const std::shared_ptr<StageData>& stageData() const { return _stageData; }
+  std::int32_t StepNumber() const { return stepNumber_; }
+  // The step index at which test run 1 first had a result; TestIterations when none.
+  std::int32_t StepsForSimulationToComplete() const { return testStepCount_; }
+  // The result of the last test runs (test run 2's first result), None before any.
+  SimulationResult PredictedSimulationResult() const { return predictedResult_; }
+  // The belts of the run: the stage's fixed belts, then the player's. The
+  // layout editor replaces the player's belts here before every start.
+  std::vector<std::shared_ptr<ConveyorBelt>>& conveyorBeltPieces() { return _conveyorBeltPieces; }
+  const std::vector<std::shared_ptr<ConveyorBelt>>& conveyorBeltPieces() const { return _conveyorBeltPieces; }
+  // The donuts on the board, in the last step's processing order.
+  const std::vector<std::shared_ptr<Donut>>& donuts() const { return _donuts; }
+  const std::vector<SuccessDonutCounter>& successCounters() const { return _successCounters; }
+  SimulationState activeSimulationState() const { return activeSimulationState_; }
+  SimulationResult activeSimulationResult() const { return activeSimulationResult_; }
+  StationOutOfOrderType CurrentStationOutOfOrderTypeForTutorialMessage() const { return stationOutOfOrderType_; }
+  bool HasPusherWithNoReceptacle() const { return hasPusherWithNoReceptacle_; }
+  void SetHasPusherWithNoReceptacle(bool value) { hasPusherWithNoReceptacle_ = value; }
+
+  // Run facts that guidance, tools and tests read.
+  bool usesReversedConveyors() const { return usesReversedConveyors_; }
+  bool shouldShowJamOffendingPointsForStageIfApplicable() const { return shouldShowJamOffendingPoints_; }
+  bool hasMultipleTeleportEntrances() const { return hasMultipleTeleportEntrances_; }
+  bool willAnyTeleporterExitDeliveredDonut() const { return willAnyTeleporterExitDeliveredDonut_; }
+  std::int32_t stepsOfNoDonutMovementBeforeDeterminingJammed() const { return jamThreshold_; }
+  std::int32_t stepsSinceLastDonutMovement() const { return stepsSinceLastDonutMovement_; }
+  std::int32_t endPointsThatReceivedTheirFirstDonutThisStep() const { return endPointsFirstReceivedThisStep_; }
+  const std::vector<OffendingPoint>& offendingPointCandidatesForJam() const { return offendingPointCandidatesForJam_; }
+  const std::array<DonutCloneInfo, 4>& donutCloneInfoPerTeleportId() const { return donutCloneInfoPerTeleportId_; }
+
+  // --- Reporting ------------------------------------------------------------
+  void SetReporter(std::shared_ptr<ISimulationReporter> reporter);
+  // While silenced nothing is reported (a stored run played back).
+  void SetReportingSilenced(bool silenced) { reportingSilenced_ = silenced; }
+  bool reportingSilenced() const { return reportingSilenced_; }
+
+  // Donuts taken off the board in the last real step (kept alive for their
+  // views until the next real step), first those delivered in the step
+  // before, then the teleported ones, each group last first.
+  std::vector<std::shared_ptr<Donut>> donutsRemovedThisStep;
+  // Cells to flag, without duplicates; the fault markers take them over.
+  std::vector<GridCell> offendingPoints;
+
+ private:
+  // One cell of the index: the pieces found there (stations and pushers by
+  // the cell they face).
+  struct CellPieces {
+    std::shared_ptr<StartPoint> startPoint;
+    std::shared_ptr<EndPoint> endPoint;
+    std::shared_ptr<ConveyorBelt> conveyorBelt;
+    std::shared_ptr<TurntableConveyorBelt> turntable;
+    std::shared_ptr<TogglingConveyorBelt> splitter;
+    std::shared_ptr<Station> stationTarget;
+    std::shared_ptr<Pusher> pusherTarget;
+  };
+
+  // Reset (stage_simulation.cpp).
+  void ResetSimulationInternal(bool evaluateEndPointReceivers);
+  void ResetSimulationAfterTestIterateSimulation();
+  void AddDisconnectedExitsToOffendingPoints();
+  void AddDonut(std::shared_ptr<Donut> donut);
+  void AddOffendingPoint(GridCell point);
+  void TryAddOffendingPointCandidatesForJam(const OffendingPoint& point);
+  void AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
+  std::int32_t CellIndex(std::int32_t x, std::int32_t y) const;
+  const CellPieces* CellAt(std::int32_t x, std::int32_t y) const;
+  CellPieces* IndexCell(std::int32_t x, std::int32_t y);
+  // Raw lookups for the step's hot paths; the index keeps the pieces alive.
+  ConveyorBelt* FindConveyorBelt(std::int32_t x, std::int32_t y) const;
+  StartPoint* FindStartPoint(std::int32_t x, std::int32_t y) const;
+  EndPoint* FindEndPoint(std::int32_t x, std::int32_t y) const;
+  TogglingConveyorBelt* FindSplitter(std::int32_t x, std::int32_t y) const;
+  TurntableConveyorBelt* FindTurntable(std::int32_t x, std::int32_t y) const;
+  Station* FindStationByTarget(std::int32_t x, std::int32_t y) const;
+  Pusher* FindPusherByTarget(std::int32_t x, std::int32_t y) const;
+  std::int32_t FindDonutSlot(std::int32_t x, std::int32_t y) const;
+  static bool DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB);
+  static bool StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,
+                                 const std::shared_ptr<StartPoint>& startPointB);
+
+  // Step (simulation_step.cpp).
+  void RemoveDonutsMarked(bool Donut::*mark, bool realStep);
+  bool PlaceTeleportedClones(std::int32_t testIteration);
+  void SpawnDonuts(std::int32_t testIteration);
+  void DeclareJam(bool realStep);
+
+  // Movement (donut_movement.cpp); donuts are named by their list position.
+  void AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  Orientation GetOrientationForDonut(const Donut& donut) const;
+  bool CanMoveDonut(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
+                    bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration,
+                    std::int32_t testIteration);
+  bool CheckDonutOnDonutCollision(std::int32_t occupyingSlot, std::int32_t xTarget, std::int32_t yTarget,
+                                  bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  bool CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot, bool containsTeleportInRecursiveIteration);
+  void ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget, std::int32_t testIteration);
+  void DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32_t testIteration);
+  void ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(std::int32_t slot,
+                                                                          bool wasAbleToMoveAnywhere);
+  StartPoint* GetStartPointWithUniqueId(std::int32_t uniqueId) const;
+  bool AreWinConditionsMet() const;
+
+  // Prediction (outcome_prediction.cpp).
+  SimulationResult TestIterateSimulation();
+  void SetStartAndEndPointReceiverValuesBasedOnTestRun();
+
+  // Path search (path_search.cpp).
+  bool DoesPathContainMovedDonutRecursive(std::int32_t x, std::int32_t y, std::int32_t parentX,
+                                          std::int32_t parentY, std::int32_t rootX, std::int32_t rootY,
+                                          bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  bool VisitPathCell(std::int32_t x, std::int32_t y);
+
+  std::shared_ptr<StageData> _stageData;
+  std::shared_ptr<ISimulationReporter> reporter_;
+  bool reportingSilenced_ = false;
+  bool usesReversedConveyors_ = false;
+  bool shouldShowJamOffendingPoints_ = false;
+  std::vector<std::shared_ptr<ConveyorBelt>> _conveyorBeltPieces;
+  std::vector<SuccessDonutCounter> _successCounters;
+  std::vector<std::shared_ptr<Donut>> _donuts;
+  // List positions of the donuts whose attempts are open, outermost first.
+  std::vector<std::int32_t> _donutAttemptedMovementStack;
+  // Per list position: where the donut stands on the attempt stack while open.
+  std::vector<std::int32_t> attemptStackPosition_;
+  // One offset list per attempt depth; grows with the deepest nesting seen.
+  // A deque, so lists in use by open attempts stay put when it grows.
+  std::deque<std::vector<GridCell>> offsetListPool_;
+  bool _winNextStep = false;
+  std::int32_t stepNumber_ = 0;
+  std::array<DonutCloneInfo, 4> donutCloneInfoPerTeleportId_{};
+  std::int32_t stepsSinceLastDonutMovement_ = 0;
+  std::int32_t jamThreshold_ = 1;
+  SeededRandom spawnRandomizer_{0};
+  std::vector<OffendingPoint> offendingPointsToAddAtStepEnd_;
+  std::vector<OffendingPoint> offendingPointCandidatesForJam_;
+  SimulationState activeSimulationState_ = SimulationState::Stopped;
+  SimulationResult activeSimulationResult_ = SimulationResult::None;
+  StationOutOfOrderType stationOutOfOrderType_ = StationOutOfOrderType::None;
+  std::int32_t testStepCount_ = 0;
+  SimulationResult predictedResult_ = SimulationResult::None;
+  bool willResultInWinCache_ = false;
+  bool hasMultipleTeleportEntrances_ = false;
+  bool willAnyTeleporterExitDeliveredDonut_ = false;
+  // The cell index: MaxWidth x MaxHeight entries; only cells of the board
+  // (as of the last reset) are ever filled.
+  std::vector<CellPieces> cellIndex_;
+  std::int32_t indexWidth_ = 0;
+  std::int32_t indexHeight_ = 0;
+  DonutOccupancy occupancy_;
+  // Cells the current path search has visited: a stamp per cell of the table
+  // plus a one-cell border, so clearing is one increment.
+  std::vector<std::uint32_t> pathVisitStamp_;
+  std::uint32_t pathVisitGeneration_ = 0;
+  std::vector<std::int64_t> pathVisitedOutside_;
+  std::int32_t simulationDonutId_ = 0;
+  std::int32_t endPointsFirstReceivedThisStep_ = 0;
+  bool hasPusherWithNoReceptacle_ = false;
+};

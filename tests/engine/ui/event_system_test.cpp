@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_tweens.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace engine {
+namespace {
+
+// Writes every pointer event it receives as "name:Event".
+class PointerLog : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerClickHandler {
+ public:
+  PointerLog(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+  void OnPointerEnter(PointerEventData&) override { log_.push_back(name_ + ":Enter"); }
+  void OnPointerExit(PointerEventData&) override { log_.push_back(name_ + ":Exit"); }
+  void OnPointerDown(PointerEventData&) override { log_.push_back(name_ + ":Down"); }
+  void OnPointerUp(PointerEventData&) override { log_.push_back(name_ + ":Up"); }
+  void OnPointerClick(PointerEventData&) override { log_.push_back(name_ + ":Click"); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+class FixedWorld : public IWorldRaycaster {
+ public:
+  GameObject* Raycast(glm::vec2) override { return hit; }
+  GameObject* hit = nullptr;
+};
+
+class EventSystemTest : public UiFixture {
+ protected:
+  EventSystemTest() { events = &scene.CreateGameObject("EventSystem").AddComponent<EventSystem>(); }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+  // Screen point of a canvas position (the canvas is 1920 x 1080 at scale 1).
+  static glm::vec2 At(float x, float y) { return {960 + x, 540 + y}; }
+
+  std::vector<std::string> log;
+  EventSystem* events = nullptr;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(EventSystemTest, EnterExitAndClickGoToTheTopmostHandler) {
+  Image& panel = ImageRect("panel", root(), {400, 400});
+  panel.gameObject().AddComponent<PointerLog>(log, "panel");
+  Image& button = ImageRect("button", panel.rectTransform() ? *panel.rectTransform() : root(), {100, 50});
+  button.gameObject().AddComponent<PointerLog>(log, "button");
+
+  events->SetPointerPosition(At(150, 150));
+  EXPECT_EQ(Take(), (Events{"panel:Enter"}));
+  events->SetPointerPosition(At(0, 0));  // the child lies over its parent
+  EXPECT_EQ(Take(), (Events{"button:Enter"}));
+  events->PointerDown();
+  events->PointerUp();
+  EXPECT_EQ(Take(), (Events{"button:Down", "button:Up", "button:Click"}));
+
+  events->PointerDown();  // press, slide off, release: no click
+  events->SetPointerPosition(At(150, 150));
+  events->PointerUp();
+  EXPECT_EQ(Take(), (Events{"button:Down", "button:Exit", "button:Up"}));
+  events->SetPointerPosition(At(500, 0));
+  EXPECT_EQ(Take(), (Events{"panel:Exit"}));
+}
+
+TEST_F(EventSystemTest, EventsBubbleToTheNearestHandlingAncestor) {
+  RectTransform& holder = Rect("holder", root(), {300, 300});
+  holder.gameObject().AddComponent<PointerLog>(log, "holder");
+  ImageRect("icon", holder, {50, 50});  // draws and blocks, handles nothing
+  events->SetPointerPosition(At(0, 0));
+  events->PointerDown();
+  events->PointerUp();
+  EXPECT_EQ(Take(), (Events{"holder:Enter", "holder:Down", "holder:Up", "holder:Click"}));
+}
+
+TEST_F(EventSystemTest, OverlaysAndCanvasGroupsDecideWhatBlocks) {
+  Image& button = ImageRect("button", root(), {100, 100});
+  button.gameObject().AddComponent<PointerLog>(log, "button");
+  Image& overlay = ImageRect("overlay", root(), {1920, 1080});
+  events->SetPointerPosition(At(0, 0));
+  EXPECT_EQ(Take(), Events{});  // the full-screen image on top swallows it
+  EXPECT_EQ(events->hoveredObject(), &overlay.gameObject());
+
+  overlay.raycastTarget = false;
+  events->Update();
+  EXPECT_EQ(Take(), (Events{"button:Enter"}));
+  overlay.raycastTarget = true;
+  overlay.gameObject().AddComponent<CanvasGroup>().blocksRaycasts = false;
+  events->Update();
+  EXPECT_EQ(Take(), Events{});
+  overlay.SetEnabled(false);
+  events->Update();
+  EXPECT_EQ(events->hoveredObject(), &button.gameObject());
+
+  // A second canvas sorted above takes the pointer first.
+  GameObject& topObject = scene.CreateGameObject("Top");
+  topObject.AddComponent<RectTransform>();
+  topObject.AddComponent<Canvas>().sortingOrder = 5;
+  Canvas::ForceUpdateCanvases();
+  Image& popup = ImageRect("popup", *topObject.GetComponent<RectTransform>(), {200, 200});
+  popup.gameObject().AddComponent<PointerLog>(log, "popup");
+  events->Update();
+  EXPECT_EQ(Take(), (Events{"button:Exit", "popup:Enter"}));
+}
+
+TEST_F(EventSystemTest, WorldObjectsGetPointerEventsWhereNoUiIsHit) {
+  FixedWorld world;
+  GameObject& box = scene.CreateGameObject("box");
+  box.AddComponent<PointerLog>(log, "box");
+  world.hit = &box;
+  events->SetWorldRaycaster(&world);
+  ImageRect("hud", root(), {100, 100});
+  events->SetPointerPosition(At(0, 0));
+  EXPECT_EQ(Take(), Events{});  // the UI covers the world
+  events->SetPointerPosition(At(500, 0));
+  events->PointerDown();
+  events->PointerUp();
+  EXPECT_EQ(Take(), (Events{"box:Enter", "box:Down", "box:Up", "box:Click"}));
+}
+
+TEST_F(EventSystemTest, PressingSelectsAButtonAndPressingElsewhereDeselects) {
+  Image& image = ImageRect("button", root(), {100, 100});
+  Button& button = image.gameObject().AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  ImageRect("backdrop", root(), {300, 300}, {600, 0});
+
+  events->SetPointerPosition(At(0, 0));
+  EXPECT_EQ(button.currentSelectionState(), SelectionState::Highlighted);
+  events->PointerDown();
+  EXPECT_EQ(button.currentSelectionState(), SelectionState::Pressed);
+  events->PointerUp();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(events->currentSelectedGameObject(), &button.gameObject());
+  events->SetPointerPosition(At(600, 0));
+  events->PointerDown();
+  events->PointerUp();
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+
+  auto& group = image.gameObject().AddComponent<CanvasGroup>();
+  group.interactable = false;
+  events->SetPointerPosition(At(0, 0));
+  events->PointerDown();
+  events->PointerUp();
+  EXPECT_EQ(clicks, 1);
+}
+
+class RecordingRenderer : public IUiRenderer {
+ public:
+  void DrawUi(const UiDrawList& list, glm::vec2 screen) override {
+    quads = list.QuadCount();
+    commands = list.commands();
+    size = screen;
+  }
+  std::size_t quads = 0;
+  std::vector<UiDrawCommand> commands;
+  glm::vec2 size{0.0f};
+};
+
+TEST_F(EventSystemTest, CanvasesDrawQuadsInOrderWithGroupAlpha) {
+  RecordingRenderer renderer;
+  UiSystem::SetRenderer(&renderer);
+  Image& back = ImageRect("back", root(), {100, 100});
+  back.SetColor({1, 0, 0, 1});
+  Image& front = ImageRect("front", root(), {50, 50}, {10, 0});
+  front.sprite = std::make_shared<Sprite>(Sprite{std::make_shared<UiTexture>(4, 4), {0, 0, 1, 1}, {4, 4}});
+  Image& round = ImageRect("round", root(), {40, 40});
+  round.shape = ImageShape::Ellipse;
+  auto& group = root().gameObject().AddComponent<CanvasGroup>();
+  group.alpha = 0.5f;
+  FadeTo(group, 0.5f, 0.1f);
+  engine.StepFrame();
+  UiSystem::SetRenderer(nullptr);
+
+  ASSERT_EQ(renderer.commands.size(), 3u);  // white, sprite texture, white again
+  EXPECT_EQ(renderer.commands[0].texture, nullptr);
+  EXPECT_EQ(renderer.commands[1].texture, front.sprite->texture);
+  EXPECT_EQ(renderer.commands[0].vertices[0].color, glm::u8vec4(255, 0, 0, 128));
+  EXPECT_EQ(renderer.commands[0].vertices[0].position, glm::vec3(910, 490, 0));
+  EXPECT_GT(renderer.commands[2].indices.size(), 6u * 10);  // a fan, not a quad
+  EXPECT_EQ(renderer.size, glm::vec2(1920, 1080));
+}
+
+}  // namespace
+}  // namespace engine
