@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
+#include "simulation/stage_simulation.h"
 #include "save/preference_blob.h"
 #include "tests/save/save_fixture.h"
 
@@ -231,6 +232,25 @@ TEST_F(SaveManagerTest, AWinStoresItsLayoutAtItsOwnIndexAndARepeatReplacesIt) {
   EXPECT_EQ(layout, nullptr);
   EXPECT_FALSE(SaveManager::TryGetCompletedWinIterationsForStage("A2", steps));
   EXPECT_EQ(steps, 0);
+}
+
+TEST_F(SaveManagerTest, AWinFromTheSimulationStoresItsBeltsAndStepNumber) {
+  Boot();
+  const auto a1 = Stage("A1");
+  StageSimulation simulation(a1);
+  for (std::int32_t x = 1; x <= 3; ++x) {
+    simulation.conveyorBeltPieces().push_back(std::make_shared<ConveyorBelt>(Orientation::Right, x, 2, false));
+  }
+  simulation.ResetSimulation(false);
+  for (int i = 0; i < 3; ++i) simulation.RunSimulationStep(0);
+  ASSERT_EQ(simulation.StepNumber(), 3);
+  SaveManager::SetStageCompleted(*a1, simulation);
+  std::shared_ptr<StageData> layout;
+  ASSERT_TRUE(SaveManager::TryGetCompletedLayoutForStage("A1", layout));
+  EXPECT_EQ(layout->startingConveyorBelts.size(), 3u);
+  std::int32_t steps = 0;
+  ASSERT_TRUE(SaveManager::TryGetCompletedWinIterationsForStage("A1", steps));
+  EXPECT_EQ(steps, 3);
 }
 
 TEST_F(SaveManagerTest, StoredLayoutsAreCheckedBeforeAnythingLaysThem) {
