@@ -24,9 +24,10 @@ struct Store {
   std::map<std::string, MergeType> mergeTypes;
   std::uint64_t generation = 0;
   // The container blob the store last loaded or saved; `synced` says whether
-  // there was such a load or save since the last DeleteAll.
+  // the store still mirrors it (DeleteAll breaks that). A new store mirrors
+  // "no blob", so a container without one is never reloaded over it.
   BlobPtr syncedBlob;
-  bool synced = false;
+  bool synced = true;
 };
 
 Store& S() {

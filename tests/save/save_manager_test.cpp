@@ -376,21 +376,32 @@ class SettingsCounter {
 };
 
 TEST_F(SaveManagerTest, APreferenceSetBeforeAnySaveSurvivesALaterLoad) {
-  SettingsCounter counter;
-  EventBus::EventManager::Subscribe<&SettingsCounter::OnSettingsUpdated>(&counter);
-  PreferenceBlob stored;
-  stored.ints = {{"SETTINGS_KEY_UISIZE", 4}};
-  SaveServices::SetBlockSavingQuery([] { return true; });  // GetIsNewSave leaves the cloud copy alone
-  BootWith(SaveData(), WritePreferenceBlob(stored));
-  EXPECT_EQ(counter.count, 1);
-  EXPECT_EQ(counter.last, SettingType::MusicVolume);
-  EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_KEY_UISIZE"), 4);
+  for (bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile ? "stored preferences" : "no file");
+    Restart();
+    std::filesystem::remove(SaveFile());
+    SettingsCounter counter;
+    EventBus::EventManager::Subscribe<&SettingsCounter::OnSettingsUpdated>(&counter);
+    SaveServices::SetBlockSavingQuery([] { return true; });  // GetIsNewSave leaves the cloud copy alone
+    PreferenceBlob stored;
+    stored.ints = {{"SETTINGS_KEY_UISIZE", 4}};
+    if (withFile) {
+      BootWith(SaveData(), WritePreferenceBlob(stored));
+    } else {
+      Restart();
+    }
+    // The first read reloads the store from a stored blob, and says so.
+    EXPECT_EQ(counter.count, withFile ? 1 : 0);
+    EXPECT_EQ(counter.last, withFile ? SettingType::MusicVolume : SettingType::Vsync);
+    EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_KEY_UISIZE"), withFile ? 4 : 0);
 
-  PlayerPrefsWrapper::SetInt("SETTINGS_REMAP_VERSION", 1);
-  EXPECT_FALSE(SaveManager::GetStageVisited("A1"));  // loads the cloud copy now
-  EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_REMAP_VERSION"), 0 + 1);
-  EXPECT_EQ(counter.count, 1);
-  EventBus::EventManager::Unsubscribe<&SettingsCounter::OnSettingsUpdated>(&counter);
+    PlayerPrefsWrapper::SetInt("SETTINGS_REMAP_VERSION", 1);
+    EXPECT_FALSE(SaveManager::GetStageVisited("A1"));  // loads the cloud copy now
+    EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_REMAP_VERSION"), 1);
+    EXPECT_EQ(counter.count, withFile ? 1 : 0);
+    EventBus::EventManager::Unsubscribe<&SettingsCounter::OnSettingsUpdated>(&counter);
+    SaveServices::SetBlockSavingQuery({});
+  }
 }
 
 TEST_F(SaveManagerTest, AnUnreadableProgressRecordIsKeptInACopyOnce) {
