@@ -67,7 +67,8 @@ DecimalBits DecimalForm::FromFloat(float value) {
   char text[64];
   char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 6).ptr;
   // "d.dddddde±XX"
-  std::string digits = std::string(1, text[0]) + std::string(text + 2, 6);
+  std::string digits(1, text[0]);
+  digits.append(text + 2, 6);
   int exponent = 0;
   std::from_chars(text + 10, end, exponent);
   if (text[9] == '-') exponent = -exponent;
@@ -102,12 +103,17 @@ std::optional<std::string> DecimalForm::ToText(const DecimalBits& bits) {
   c.words[2] = bits.lo;
   std::string digits;
   while (!c.IsZero()) digits.insert(digits.begin(), static_cast<char>('0' + c.DivMod(10)));
-  if (digits.size() <= static_cast<std::size_t>(scale)) {
-    digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+  const std::size_t fraction = static_cast<std::size_t>(scale);
+  if (digits.size() <= fraction) digits = std::string(fraction + 1 - digits.size(), '0') + digits;
+  // Built by appending: GCC 12 warns falsely on small inserts here.
+  std::string text;
+  if (bits.flags & kSignBit) text.push_back('-');
+  text.append(digits, 0, digits.size() - fraction);
+  if (fraction > 0) {
+    text.push_back('.');
+    text.append(digits, digits.size() - fraction, fraction);
   }
-  if (scale > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
-  if (bits.flags & kSignBit) digits.insert(0, "-");
-  return digits;
+  return text;
 }
 
 std::optional<float> DecimalForm::ToFloat(const DecimalBits& bits) {

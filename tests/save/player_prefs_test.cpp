@@ -110,15 +110,19 @@ TEST_F(PrefsTest, FloatsThatCantBeStoredAreRefusedAndMinusZeroIsZero) {
 }
 
 TEST_F(PrefsTest, TheStoreRefusesMoreKeysThanItsSectionsCount) {
-  for (std::size_t i = 0; i < Prefs::MaxKeys; ++i) Prefs::SetInt("k" + std::to_string(i), 1);
+  for (std::size_t i = 0; i < Prefs::MaxKeys; ++i) {
+    std::string key = std::to_string(i);
+    key.push_back('k');
+    Prefs::SetInt(key, 1);
+  }
   engine::LogCapture log;
   Prefs::SetInt("one too many", 1);
   Prefs::SetString("another", "x");  // a new key for the time table too
   EXPECT_EQ(log.Count(engine::LogType::Error), 2u);
-  Prefs::SetInt("k0", 5);  // replacing is fine
-  Prefs::SetString("k1", "x");  // a known key in another table is fine
-  EXPECT_EQ(Prefs::GetInt("k0"), 5);
-  EXPECT_EQ(Prefs::GetString("k1"), "x");
+  Prefs::SetInt("0k", 5);  // replacing is fine
+  Prefs::SetString("1k", "x");  // a known key in another table is fine
+  EXPECT_EQ(Prefs::GetInt("0k"), 5);
+  EXPECT_EQ(Prefs::GetString("1k"), "x");
   Bytes bytes = Prefs::GetBinary();
   EXPECT_EQ(bytes[1], 0xFF);
   EXPECT_EQ(bytes[2], 0xFF);
