@@ -58,8 +58,8 @@ struct CameraView {
 struct LightSettings {
   // The direction the light travels.
   glm::vec3 direction = glm::normalize(glm::vec3(0.35f, -0.6f, 0.75f));
-  Color color{1.0f, 0.97f, 0.92f, 1.0f};
-  Color ambient{0.45f, 0.45f, 0.5f, 1.0f};
+  Color color{0.78f, 0.76f, 0.72f, 1.0f};
+  Color ambient{0.36f, 0.36f, 0.4f, 1.0f};
   float shadowDistance = 40.0f;
 };
 
