@@ -118,7 +118,7 @@ void BuildStandInScene(engine::Scene& scene) {
   frosting->SetColor("_EmissionColor", Color(0.12f, 0.02f, 0.06f, 1));
   MeshBuilder donutShape;
   donutShape.AddTorus(0, 0.35f, 0.15f);
-  donutShape.AddHalfTorus(1, 0.35f, 0.155f, 32, 8, glm::translate(glm::mat4(1.0f), {0, 0.01f, 0}));
+  donutShape.AddHalfTorus(1, 0.35f, 0.155f, 24, 6, glm::translate(glm::mat4(1.0f), {0, 0.01f, 0}));
   donut.AddComponent<MeshRenderer>(donutShape.Build("Donut"), std::vector{cake, frosting});
   donut.AddComponent<Spin>();
 

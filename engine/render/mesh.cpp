@@ -219,29 +219,19 @@ void MeshBuilder::AddCone(int slot, float radius, float height, int segments, co
 
 void MeshBuilder::AddTorus(int slot, float radius, float tubeRadius, int segments, int tubeSegments,
                            const Placement& at) {
-  segments = std::max(3, segments);
-  tubeSegments = std::max(3, tubeSegments);
-  Part p;
-  for (int t = 0; t <= tubeSegments; ++t) {
-    float b = kTau * t / tubeSegments;
-    for (int s = 0; s <= segments; ++s) {
-      float a = kTau * s / segments;
-      glm::vec3 out(std::cos(a), 0, std::sin(a));
-      glm::vec3 n = out * std::cos(b) + glm::vec3(0, std::sin(b), 0);
-      Vertex(p, out * radius + n * tubeRadius, n, {float(s) / segments, float(t) / tubeSegments});
-    }
-  }
-  Grid(p, 0, segments, tubeSegments);
-  Place(slot, std::move(p), at);
+  Place(slot, TubeSweep(radius, tubeRadius, std::max(3, segments), std::max(3, tubeSegments), kTau), at);
 }
 
 void MeshBuilder::AddHalfTorus(int slot, float radius, float tubeRadius, int segments, int tubeSegments,
                                const Placement& at) {
-  segments = std::max(3, segments);
-  tubeSegments = std::max(2, tubeSegments);
+  // From the outer equator, over the top, to the inner equator.
+  Place(slot, TubeSweep(radius, tubeRadius, std::max(3, segments), std::max(2, tubeSegments), glm::pi<float>()), at);
+}
+
+MeshBuilder::Part MeshBuilder::TubeSweep(float radius, float tubeRadius, int segments, int tubeSegments, float arc) {
   Part p;
   for (int t = 0; t <= tubeSegments; ++t) {
-    float b = glm::pi<float>() * t / tubeSegments;  // outer equator, over the top, inner equator
+    float b = arc * t / tubeSegments;
     for (int s = 0; s <= segments; ++s) {
       float a = kTau * s / segments;
       glm::vec3 out(std::cos(a), 0, std::sin(a));
@@ -250,7 +240,7 @@ void MeshBuilder::AddHalfTorus(int slot, float radius, float tubeRadius, int seg
     }
   }
   Grid(p, 0, segments, tubeSegments);
-  Place(slot, std::move(p), at);
+  return p;
 }
 
 void MeshBuilder::AddSphere(int slot, float radius, int segments, int rings, const Placement& at) {

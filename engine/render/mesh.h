@@ -64,17 +64,17 @@ class MeshBuilder {
   // Unit-free primitives, centred on the origin unless stated.
   void AddBox(int slot, const glm::vec3& size, const Placement& at = Placement(1.0f));
   // A box whose edges and corners are rounded with `radius`, `segments` per quarter round.
-  void AddRoundedBox(int slot, const glm::vec3& size, float radius, int segments = 4,
+  void AddRoundedBox(int slot, const glm::vec3& size, float radius, int segments = 2,
                      const Placement& at = Placement(1.0f));
   // Around the y axis, from y = -height/2 to +height/2, capped at both ends.
   void AddCylinder(int slot, float radius, float height, int segments = 24, const Placement& at = Placement(1.0f));
   // Base at y = -height/2, tip at +height/2.
   void AddCone(int slot, float radius, float height, int segments = 24, const Placement& at = Placement(1.0f));
   // A ring tube around the y axis: `radius` to the tube's centre, `tubeRadius` of the tube.
-  void AddTorus(int slot, float radius, float tubeRadius, int segments = 32, int tubeSegments = 16,
+  void AddTorus(int slot, float radius, float tubeRadius, int segments = 24, int tubeSegments = 12,
                 const Placement& at = Placement(1.0f));
   // The upper half (y >= 0) of the same tube: a frosting on a donut.
-  void AddHalfTorus(int slot, float radius, float tubeRadius, int segments = 32, int tubeSegments = 8,
+  void AddHalfTorus(int slot, float radius, float tubeRadius, int segments = 24, int tubeSegments = 6,
                     const Placement& at = Placement(1.0f));
   void AddSphere(int slot, float radius, int segments = 24, int rings = 12, const Placement& at = Placement(1.0f));
   // In the xy plane, facing -z (toward a camera in front of the board).
@@ -98,6 +98,8 @@ class MeshBuilder {
   static std::uint32_t Vertex(Part& p, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv);
   static void Triangle(Part& p, std::uint32_t a, std::uint32_t b, std::uint32_t c);
   static void Grid(Part& p, std::uint32_t first, int columns, int rows);
+  // A tube around the y axis, its cross-section swept from 0 to `arc`.
+  static Part TubeSweep(float radius, float tubeRadius, int segments, int tubeSegments, float arc);
   void Place(int slot, Part part, const Placement& at);
 
   std::vector<Part> slots_;

@@ -84,7 +84,8 @@ RenderFrame RenderSystem::BuildFrame() const {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
       if (a.material != b.material) return a.material < b.material;
-      return a.mesh < b.mesh;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      return a.subMesh < b.subMesh;
     });
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
