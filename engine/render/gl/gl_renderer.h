@@ -1,0 +1,93 @@
+#pragma once
+// The OpenGL backend. Frames are drawn into a frame buffer of our own
+// (multisampled by QualitySettings::antiAliasing, resolved after drawing), then
+// copied to the window; screenshots read the resolved buffer. Needs the GL
+// context current on the calling thread for its whole life.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/gl/gl_shaders.h"
+#include "engine/render/render_backend.h"
+
+namespace engine::gl {
+
+class GlRenderer final : public IRenderBackend {
+ public:
+  GlRenderer();
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // False when a program did not build; the renderer then draws nothing.
+  bool ok() const { return ok_; }
+  void Render(const RenderFrame& frame) override;
+  bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgbaTopDown) override;
+
+  // Framebuffer the window shows; 0 is the window's own.
+  GLuint presentTarget = 0;
+  int presentWidth = 0;
+  int presentHeight = 0;
+
+  int samples() const { return samples_; }
+  int lastDrawCalls() const { return drawCalls_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::uint64_t version = 0;
+    std::uint64_t lastFrame = 0;
+  };
+  struct GpuTexture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+    std::uint64_t lastFrame = 0;
+  };
+  struct ProgramInfo {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normalMatrix = -1, mainTexST = -1, lightViewProj = -1;
+    GLint color = -1, emission = -1, mainTex = -1, lightDir = -1, lightColor = -1, ambient = -1;
+    GLint shadowMode = -1, shadowTexel = -1, shadowMap = -1;
+    GLint colorTop = -1, colorBottom = -1, size = -1, multiplyColor = -1;
+  };
+
+  void EnsureTargets(int width, int height, int samples);
+  void EnsureShadowMap(int size);
+  void DestroyTargets();
+  GpuMesh& Upload(const Mesh& mesh);
+  GLuint TextureFor(const Texture2D* texture);
+  void RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewProj);
+  void DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj);
+  void DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
+                 const glm::mat4& lightViewProj);
+  void DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj);
+  void ApplyBlend(BlendMode mode, bool depthWrite);
+  void CollectGarbage();
+
+  bool ok_ = false;
+  bool desktop_ = true;
+  std::array<ProgramInfo, static_cast<int>(Program::Count)> programs_{};
+  std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  std::unordered_map<std::uint64_t, GpuTexture> textures_;
+  GLuint whiteTexture_ = 0;
+
+  int width_ = 0, height_ = 0, samples_ = -1;
+  GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+  GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+  int shadowSize_ = 0;
+  ShadowQuality shadowMode_ = ShadowQuality::Disable;
+
+  GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
+  std::size_t billboardQuads_ = 0;
+
+  std::uint64_t frame_ = 0;
+  bool rendered_ = false;
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine::gl

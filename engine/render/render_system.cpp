@@ -1,0 +1,130 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+
+namespace engine {
+namespace {
+
+bool IsTransparent(const Material& m) {
+  return m.shader()->blendMode() != BlendMode::Opaque || m.renderQueue >= 2500;
+}
+
+CameraView ViewOf(const Camera& camera, const RenderFrame& frame) {
+  CameraView v;
+  v.view = camera.worldToCameraMatrix();
+  v.projection = camera.projectionMatrix();
+  v.position = camera.transform().position();
+  v.x = static_cast<int>(camera.rect.x * frame.width);
+  v.y = static_cast<int>(camera.rect.y * frame.height);
+  v.width = camera.pixelWidth();
+  v.height = camera.pixelHeight();
+  v.clearFlags = camera.clearFlags;
+  v.background = camera.backgroundColor;
+  return v;
+}
+
+}  // namespace
+
+
+RenderSystem::RenderSystem(Engine& engine, std::shared_ptr<IRenderBackend> backend)
+    : engine_(engine), backend_(backend ? std::move(backend) : std::make_shared<NullRenderBackend>()) {
+  inputHook_ = engine_.AddFrameHook(FramePhase::Input, [] { Screen::Refresh(); });
+  renderHook_ = engine_.AddFrameHook(FramePhase::Render, [this] { Render(); });
+  Screen::Refresh();
+}
+
+RenderSystem::~RenderSystem() {
+  engine_.RemoveFrameHook(inputHook_);
+  engine_.RemoveFrameHook(renderHook_);
+}
+
+RenderFrame RenderSystem::BuildFrame() const {
+  RenderFrame frame;
+  frame.width = Screen::width();
+  frame.height = Screen::height();
+  frame.light = light;
+  frame.antiAliasing = QualitySettings::antiAliasing();
+  frame.shadows = QualitySettings::shadows();
+
+  std::vector<Camera*> cameras = Camera::All();
+  std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    return a->depth != b->depth ? a->depth < b->depth : a->serial() < b->serial();
+  });
+
+  // Gathered once; every camera filters the same list by its mask.
+  struct Gathered {
+    DrawItem item;
+    int layer;
+  };
+  std::vector<Gathered> all;
+  std::vector<DrawItem> scratch;
+  for (Renderer* r : Renderer::All()) {
+    scratch.clear();
+    r->Gather(scratch);
+    for (const DrawItem& d : scratch) all.push_back({d, r->layer});
+  }
+
+  for (const Camera* camera : cameras) {
+    CameraView v = ViewOf(*camera, frame);
+    for (const Gathered& g : all) {
+      if (!(camera->cullingMask & (1u << (g.layer & 31)))) continue;
+      DrawItem d = g.item;
+      glm::vec3 centre = d.mesh->bounds().center();
+      d.viewDepth = -(v.view * d.model * glm::vec4(centre, 1.0f)).z;
+      (IsTransparent(*d.material) ? v.transparent : v.opaque).push_back(d);
+    }
+    // Opaque grouped by state to spare the backend switches; transparent back to front.
+    std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+      if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
+      if (a.material != b.material) return a.material < b.material;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      return a.subMesh < b.subMesh;
+    });
+    std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+      return a.viewDepth > b.viewDepth;
+    });
+    for (ParticleSystem* ps : ParticleSystem::All()) {
+      if (!(camera->cullingMask & (1u << (ps->layer & 31)))) continue;
+      BillboardBatch batch;
+      if (ps->BuildBillboards(*camera, batch)) v.billboards.push_back(std::move(batch));
+    }
+    std::stable_sort(v.billboards.begin(), v.billboards.end(),
+                     [](const BillboardBatch& a, const BillboardBatch& b) { return a.viewDepth > b.viewDepth; });
+    frame.cameras.push_back(std::move(v));
+  }
+  return frame;
+}
+
+void RenderSystem::Render() { backend_->Render(BuildFrame()); }
+
+bool RenderSystem::Screenshot(const std::string& path) {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  if (!backend_->ReadPixels(width, height, pixels)) {
+    Log::Warning("Render", "No frame to save as " + path + ": this backend draws nothing");
+    return false;
+  }
+  if (!WritePng(path, width, height, pixels)) return false;
+  Log::Info("Render", "Saved the frame as " + path);
+  return true;
+}
+
+void NullRenderBackend::Render(const RenderFrame& frame) {
+  ++framesRendered;
+  drawItems = billboards = 0;
+  cameras = static_cast<int>(frame.cameras.size());
+  for (const CameraView& v : frame.cameras) {
+    drawItems += static_cast<int>(v.opaque.size() + v.transparent.size());
+    for (const BillboardBatch& b : v.billboards) billboards += static_cast<int>(b.vertices.size() / 4);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+// Renders small known scenes through a real GL context. Without a display the
+// offscreen video driver (EGL + Mesa's software renderer) stands in.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/window/window.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine {
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class GlSmokeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+
+  void SetUp() override {
+    QualitySettings::Reset();
+    window = Window::Open(engine, {"test", 64, 64, false, false});
+    ASSERT_NE(window, nullptr) << "no GL context: is SDL_VIDEODRIVER=offscreen available?";
+    GameObject& camObject = scene.CreateGameObject("Camera");
+    camObject.transform().localPosition = {0, 0, -10};
+    camera = &camObject.AddComponent<Camera>();
+    camera->backgroundColor = Color(0, 0, 1, 1);
+    camera->fieldOfView = 40;
+  }
+  void TearDown() override {
+    window.reset();
+    QualitySettings::Reset();
+  }
+
+  MeshRenderer& AddQuad(const Color& color, const glm::vec3& at, const char* shader = "Glaze/Unlit") {
+    GameObject& go = scene.CreateGameObject("Quad");
+    go.transform().localPosition = at;
+    auto material = Material::Create(shader);
+    material->SetColorValue(color);
+    return go.AddComponent<MeshRenderer>(Meshes::Quad({2, 2}), std::vector<std::shared_ptr<Material>>{material});
+  }
+
+  Pixel At(int x, int yFromTop) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(window->renderer().ReadPixels(w, h, rgba));
+    std::size_t i = (static_cast<std::size_t>(yFromTop) * w + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+
+  Engine engine;
+  Scene& scene = SceneManager::CreateScene("Test");
+  std::unique_ptr<Window> window;
+  Camera* camera = nullptr;
+};
+
+TEST_F(GlSmokeTest, DrawsAQuadFacingTheCameraOverTheBackground) {
+  AddQuad(Color(1, 0, 0, 1), {0, 0, 0});
+  engine.StepFrame();
+  Pixel centre = At(32, 32);
+  EXPECT_GT(centre.r, 240);
+  EXPECT_LT(centre.b, 10);
+  Pixel corner = At(1, 1);
+  EXPECT_LT(corner.r, 10);
+  EXPECT_GT(corner.b, 240);
+}
+
+TEST_F(GlSmokeTest, NearerGeometryHidesFartherAndBlocksRecolourPerSlot) {
+  MeshRenderer& far = AddQuad(Color(1, 0, 0, 1), {0, 0, 2}, "Glaze/Lit");
+  MeshRenderer& near = AddQuad(Color(0, 1, 0, 1), {0.8f, 0, 0}, "Glaze/Lit");
+  MaterialPropertyBlock block;
+  block.SetColor("_Color", Color(0, 0, 0, 1));
+  block.SetColor("_EmissionColor", Color(1, 1, 0, 1));
+  near.SetPropertyBlock(block, 0);
+  engine.StepFrame();
+  Pixel left = At(26, 32);  // only the far quad there
+  Pixel right = At(40, 32);
+  EXPECT_GT(left.r, 100);
+  EXPECT_LT(left.g, 30);
+  EXPECT_GT(right.r, 240);  // emission yellow, no lit colour
+  EXPECT_GT(right.g, 240);
+  EXPECT_LT(right.b, 10);
+  (void)far;
+}
+
+TEST_F(GlSmokeTest, BackFacesAreNotDrawn) {
+  MeshRenderer& quad = AddQuad(Color(1, 0, 0, 1), {0, 0, 0});
+  quad.transform().localRotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+  engine.StepFrame();
+  EXPECT_GT(At(32, 32).b, 240);
+}
+
+TEST_F(GlSmokeTest, QualityChangesKeepRenderingAndScreenshotsArePng) {
+  AddQuad(Color(1, 0, 0, 1), {0, 0, 0}, "Glaze/Lit");
+  for (int samples : {0, 2, 8, 4}) {
+    ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
+    for (ShadowQuality shadows : {ShadowQuality::Disable, ShadowQuality::HardOnly, ShadowQuality::All}) {
+      QualitySettings::SetShadows(shadows);
+      engine.StepFrame();
+      EXPECT_GT(At(32, 32).r, 100) << samples << " samples, shadows " << static_cast<int>(shadows);
+      EXPECT_GT(At(1, 1).b, 240);
+    }
+  }
+  EXPECT_EQ(window->renderer().samples(), 4);
+
+  testing_support::TempDir dir;
+  std::string path = (dir.path() / "frame.png").string();
+  ASSERT_TRUE(window->Screenshot(path));
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 64);
+  EXPECT_GT(png[(32 * 64 + 32) * 4], 100);  // red in the middle
+  EXPECT_GT(png[2], 240);                   // blue top-left
+  stbi_image_free(png);
+}
+
+}  // namespace
+}  // namespace engine
