@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/render/renderer.h"
 #include "platform/platform_specific_properties.h"
 
 namespace KWB {
@@ -55,7 +56,7 @@ engine::Routine PlatformSpecificObject::Act() {
       object.SetActive(false);
       break;
     case ActionType::DisableRenderer:
-      // No renderer kinds exist yet in the engine; an object without one is left as it is.
+      if (auto* renderer = object.GetComponent<engine::Renderer>()) renderer->SetEnabled(false);
       break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/renderer.h"
 #include "platform/game_operations.h"
 #include "platform/localization_helper.h"
 #include "platform/platform_specific_object.h"
@@ -97,6 +98,25 @@ TEST_F(PlatformTest, FrameDelaysWaitWholeFrameEnds) {
     }
     EXPECT_EQ(waited, frames) << "delay " << delay;
   }
+}
+
+TEST_F(PlatformTest, DisableRendererSwitchesOffOnlyTheRenderer) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  engine::GameObject& go = scene.CreateGameObject("logo", nullptr, false);
+  auto& renderer = go.AddComponent<engine::MeshRenderer>();
+  auto& check = go.AddComponent<PlatformSpecificObject>();
+  check.platforms = Platform::Android;
+  check.action = PlatformSpecificObject::ActionType::DisableRenderer;
+  go.SetActive(true);
+  EXPECT_FALSE(renderer.enabled());
+  EXPECT_TRUE(go.activeSelf());
+
+  engine::GameObject& bare = scene.CreateGameObject("bare", nullptr, false);
+  auto& noRenderer = bare.AddComponent<PlatformSpecificObject>();
+  noRenderer.platforms = Platform::Android;
+  noRenderer.action = PlatformSpecificObject::ActionType::DisableRenderer;
+  bare.SetActive(true);  // nothing to switch off: nothing happens
+  EXPECT_TRUE(bare.activeSelf());
 }
 
 TEST_F(PlatformTest, RunOnceDecidesWhetherEveryEnableChecks) {
