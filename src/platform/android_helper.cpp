@@ -30,15 +30,16 @@ std::string TimestampNow() {
   return text;
 }
 
-void CopyDamagedFile(const std::string& reason) {
+// False when the damaged file is still there and no copy of it could be made.
+bool CopyDamagedFile(const std::string& reason) {
   std::filesystem::path path = AndroidHelper::SaveFilePath();
   std::optional<std::string> bytes = engine::Files::ReadAll(path);
-  if (!bytes) return;
+  if (!bytes) return !engine::Files::Exists(path);
   std::filesystem::path copy = path;
   copy += ".damaged-" + TimestampNow();
-  if (engine::Files::WriteAllAtomic(copy, *bytes)) {
-    engine::Log::Error(kTag, "The save file was damaged (" + reason + "); kept a copy as " + copy.string());
-  }
+  if (!engine::Files::WriteAllAtomic(copy, *bytes)) return false;
+  engine::Log::Error(kTag, "The save file was damaged (" + reason + "); kept a copy as " + copy.string());
+  return true;
 }
 
 }  // namespace
@@ -78,7 +79,11 @@ void AndroidHelper::OnGameStart() {
 void AndroidHelper::WriteData(const Bytes& container, int /*slot*/) {
   if (!ConsoleHelper::AllowSavingGame || !hasSucceededLocalRead) return;
   if (PendingDamage()) {
-    CopyDamagedFile(*PendingDamage());
+    // Never overwrite the only copy of a damaged file; the next save tries again.
+    if (!CopyDamagedFile(*PendingDamage())) {
+      engine::Log::Error(kTag, "Not saving: the damaged save file could not be copied aside");
+      return;
+    }
     PendingDamage().reset();
   }
   std::string_view bytes(reinterpret_cast<const char*>(container.data()), container.size());

@@ -144,13 +144,30 @@ BlobPtr ConsoleSaveHelper::GetLastDataRead(int slot, int blob) {
 Bytes ConsoleSaveHelper::ConvertFromString(const std::optional<std::string>& text) {
   Bytes out;
   if (!text) return out;
-  // One "?" per character, not per UTF-8 byte: continuation bytes add nothing.
-  for (unsigned char c : *text) {
+  // One "?" per UTF-16 unit above ASCII, as the text's characters count: a
+  // character beyond the basic plane is two, and each broken byte is one.
+  const std::string& s = *text;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       out.push_back(c);
-    } else if ((c & 0xC0) != 0x80) {
-      out.push_back('?');
+      ++i;
+      continue;
     }
+    std::size_t length = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    bool whole = length > 0 && i + length <= s.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    out.push_back('?');
+    if (length == 4) out.push_back('?');
+    i += length;
   }
   return out;
 }

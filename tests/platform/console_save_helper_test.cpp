@@ -64,6 +64,9 @@ TEST(SaveContainer, AsciiConversionsReplaceEachCharacterAboveAscii) {
   EXPECT_EQ(ConsoleSaveHelper::ConvertFromString(std::string("Gla\xC3\xA7ure \xE2\x82\xAC")),
             (Bytes{'G', 'l', 'a', '?', 'u', 'r', 'e', ' ', '?'}));
   EXPECT_TRUE(ConsoleSaveHelper::ConvertFromString(std::nullopt).empty());
+  // Beyond the basic plane a character is two units; a stray byte is one.
+  EXPECT_EQ(ConsoleSaveHelper::ConvertFromString(std::string("a\xF0\x9F\x8D\xA9" "b\x80" "c\xC3")),
+            (Bytes{'a', '?', '?', 'b', '?', 'c', '?'}));
   Bytes high{'a', 0xC3, 0xA7};
   EXPECT_EQ(ConsoleSaveHelper::ConvertToString(&high), "a??");
   EXPECT_EQ(ConsoleSaveHelper::ConvertToString(nullptr), "");
@@ -94,6 +97,24 @@ TEST_F(PlatformTest, ADamagedFileIsCopiedOnceBeforeItIsRewritten) {
   EXPECT_EQ(Bytes(kept->begin(), kept->end()), damaged);
   EXPECT_EQ(*ReadSaveFile(), (Bytes{0, 1, 0, 0, 0, 'q', 2, 0, 0, 0, '{', '}'}));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "kept a copy"));
+}
+
+TEST_F(PlatformTest, ADamagedFileThatCannotBeCopiedIsNotOverwritten) {
+  Bytes damaged{0, 9, 0, 0, 0, 'p'};
+  WriteSaveFile(damaged);
+  ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());
+  int writes = 0;
+  engine::Files::SetFaultHookForTests([&](engine::WriteStep step) {
+    if (step == engine::WriteStep::Open) ++writes;
+    return writes == 1;  // the first write (the copy) fails
+  });
+  engine::LogCapture log;
+  ConsoleHelper::OnSaveGameData(Blob("q"), {0, 0});
+  EXPECT_EQ(*ReadSaveFile(), damaged);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "could not be copied aside"));
+  ConsoleHelper::OnSaveGameData(Blob("r"), {0, 0});  // the copy works now, then the save
+  engine::Files::SetFaultHookForTests({});
+  EXPECT_EQ(*ReadSaveFile(), (Bytes{0, 1, 0, 0, 0, 'r', 0, 0, 0, 0}));
 }
 
 TEST_F(PlatformTest, AFailedRewriteLeavesThePreviousFile) {
