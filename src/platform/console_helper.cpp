@@ -2,6 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/render/screen.h"
 #include "platform/android_helper.h"
 #include "platform/garbage_collection_manager.h"
 #include "platform/kwb_data.h"
@@ -21,7 +22,7 @@ std::function<int()>& ScreenWidth() {
   return width;
 }
 
-int CurrentScreenWidth() { return ScreenWidth() ? ScreenWidth()() : 0; }
+int CurrentScreenWidth() { return ScreenWidth() ? ScreenWidth()() : engine::Screen::width(); }
 
 bool GarbageCollectionConfigured() {
   const BaseRuntimeConfig* config = BaseRuntimeConfig::IsLoaded ? BaseRuntimeConfig::Get() : nullptr;

@@ -70,7 +70,7 @@ class ConsoleHelper {
   static bool ContainsAButtonPressOnPressAScreen() { return false; }
 
   // Seams. The save manager's Initialize runs first in OnGameStart; the screen
-  // width comes from the window layer (0 when headless).
+  // width is the engine's Screen unless a test installs its own source.
   static void SetSaveManagerInitializer(std::function<void()> initialize);
   static void SetScreenWidthSource(std::function<int()> width);
 
