@@ -115,7 +115,8 @@ TEST(Application, SystemFactsSeamAndLanguageFromLocale) {
   auto facts = std::make_shared<FixedFacts>();
   Application::SetSystemFacts(facts);
   EXPECT_EQ(Application::systemLanguage(), "French");
-  facts->locale = "C";
+  facts->locale.clear();  // assigning a literal here trips a false -Wrestrict in GCC 12
+  facts->locale += 'C';
   EXPECT_EQ(Application::systemLanguage(), "English");
   Application::SetSystemFacts(nullptr);
 
