@@ -39,10 +39,12 @@ in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_uvRect;
 uniform sampler2D u_mainTex;
+uniform bool u_textured;
 uniform vec4 u_color;
 out vec4 o_color;
 void main() {
-  o_color = texture(u_mainTex, v_uv) * v_color * u_color;
+  vec4 texel = u_textured ? texture(u_mainTex, v_uv) : vec4(1.0);
+  o_color = texel * v_color * u_color;
 }
 )";
 
@@ -140,6 +142,7 @@ GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine)
     if (!p->id) continue;
     auto loc = [&](const char* name) { return glGetUniformLocation(p->id, name); };
     p->screen = loc("u_screen");
+    p->textured = loc("u_textured");
     p->color = loc("u_color");
     p->faceColor = loc("u_faceColor");
     p->outlineColor = loc("u_outlineColor");
@@ -153,13 +156,6 @@ GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine)
     glUniform1i(glGetUniformLocation(p->id, "u_mainTex"), 0);
   }
   glUseProgram(0);
-
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -196,7 +192,6 @@ GlUiRenderer::~GlUiRenderer() {
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   if (default_.id) glDeleteProgram(default_.id);
   if (text_.id) glDeleteProgram(text_.id);
-  glDeleteTextures(1, &white_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
@@ -208,7 +203,7 @@ void GlUiRenderer::DrawUi(const UiDrawList& list, glm::vec2 screenSize) {
 }
 
 GLuint GlUiRenderer::TextureFor(const UiTexture* texture) {
-  if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
+  if (!texture || texture->width <= 0 || texture->height <= 0) return 0;
   GpuTexture& g = textures_[texture->id];
   g.lastFrame = frame_;
   if (g.id && g.version == texture->version) return g.id;
@@ -303,7 +298,9 @@ void GlUiRenderer::Draw(int width, int height) {
       glUseProgram(p.id);
       glUniform2f(p.screen, screen.x, screen.y);
     }
-    glBindTexture(GL_TEXTURE_2D, TextureFor(c.texture.get()));
+    GLuint texture = TextureFor(c.texture.get());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (p.textured >= 0) glUniform1i(p.textured, texture != 0);
     Uniform(p.color, ColorOr(m, "_Color", glm::vec4(1.0f)));
     if (&p == &text_) {
       Uniform(p.faceColor, ColorOr(m, "_FaceColor", glm::vec4(1.0f)));

@@ -53,7 +53,7 @@ class GlUiRenderer final : public IUiRenderer {
   };
   struct Program {
     GLuint id = 0;
-    GLint screen = -1, color = -1, faceColor = -1, outlineColor = -1, outlineWidth = -1, underlayColor = -1;
+    GLint screen = -1, textured = -1, color = -1, faceColor = -1, outlineColor = -1, outlineWidth = -1, underlayColor = -1;
     GLint underlayOffset = -1, underlayDilate = -1, specularColor = -1, reflectOutlineColor = -1;
   };
 
@@ -67,7 +67,6 @@ class GlUiRenderer final : public IUiRenderer {
   bool ok_ = false;
   Program default_, text_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-  GLuint white_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   UiDrawList pending_;
   glm::vec2 screenSize_{0.0f};
