@@ -7,6 +7,7 @@
 //                                    time, saves the last as PNG and quits
 //                                    (also --screenshot-after-frames N PATH)
 //   --content-dir DIR, --data-dir DIR override where content and the player's data live.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
@@ -23,9 +25,17 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/input/input_frame_hook.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl/gl_ui_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/text/rich_text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/selectable.h"
 #include "engine/window/window.h"
 
 namespace {
@@ -74,6 +84,87 @@ class Spin : public engine::Component {
         glm::angleAxis(glm::radians(40.0f) * engine::Time::deltaTime(), glm::vec3(0, 1, 0)) * transform().localRotation;
   }
 };
+
+// Hands the pointer to the UI's event system until the game's input
+// subsystem does: SDL counts window points from the top left, the UI drawable
+// pixels from the bottom left.
+class PointerToUi : public engine::Component {
+ public:
+  PointerToUi(const engine::InputSystem& input, SDL_Window* window) : input_(input), window_(window) {}
+  void Update() override {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) return;
+    int w = 1, h = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    glm::vec2 p = input_.pointerPosition();
+    glm::vec2 ui(p.x * pw / std::max(w, 1), (h - p.y) * ph / std::max(h, 1));
+    if (ui != last_) events->SetPointerPosition(ui);
+    last_ = ui;
+    if (input_.GetPointerButtonDown(0)) events->PointerDown(0);
+    if (input_.GetPointerButtonUp(0)) events->PointerUp(0);
+  }
+
+ private:
+  const engine::InputSystem& input_;
+  SDL_Window* window_;
+  glm::vec2 last_{-1.0f};
+};
+
+engine::RichText& AddText(engine::RectTransform& parent, const std::string& text, float size, glm::vec2 boxSize,
+                          glm::vec2 position) {
+  using namespace engine;
+  GameObject& go = CreateUiObject(text, parent);
+  auto& rect = *go.GetComponent<RectTransform>();
+  rect.SetSizeDelta(boxSize);
+  rect.SetAnchoredPosition(position);
+  RichText& label = go.AddComponent<RichText>();
+  label.SetFontSize(size);
+  label.SetAlignment(TextAnchor::MiddleCenter);
+  label.SetText(text);
+  label.raycastTarget = false;
+  return label;
+}
+
+// The stand-in's UI: a title and a button on a canvas laid out for the
+// portrait phone screen.
+void BuildStandInUi(engine::Scene& scene, const engine::InputSystem& input, SDL_Window* window) {
+  using namespace engine;
+  GameObject& events = scene.CreateGameObject("EventSystem");
+  events.AddComponent<EventSystem>();
+  events.AddComponent<PointerToUi>(input, window);
+
+  GameObject& canvasObject = scene.CreateGameObject("Canvas");
+  canvasObject.AddComponent<RectTransform>();
+  CanvasScaler& scaler = canvasObject.AddComponent<CanvasScaler>();
+  scaler.referenceResolution = {1080, 1920};
+  scaler.matchWidthOrHeight = 0.5f;
+  canvasObject.AddComponent<Canvas>();
+  RectTransform& root = *canvasObject.GetComponent<RectTransform>();
+
+  RichText& title = AddText(root, "Glazeworks", 150, {1000, 220}, {0, 640});
+  title.SetColor(glm::vec4(1.0f, 0.97f, 0.93f, 1.0f));
+  std::shared_ptr<UiMaterial> look = title.fontMaterial();
+  look->SetColor("_OutlineColor", glm::vec4(0.63f, 0.71f, 0.89f, 1.0f));
+  look->SetFloat("_OutlineWidth", 3.0f);
+  look->SetColor("_UnderlayColor", glm::vec4(0.35f, 0.2f, 0.45f, 0.6f));
+  look->SetFloat("_UnderlayOffsetX", 3.0f);
+  look->SetFloat("_UnderlayOffsetY", -4.0f);
+  look->SetFloat("_UnderlayDilate", 3.0f);
+
+  GameObject& buttonObject = CreateUiObject("Play", root);
+  auto& buttonRect = *buttonObject.GetComponent<RectTransform>();
+  buttonRect.SetSizeDelta({460, 150});
+  buttonRect.SetAnchoredPosition({0, -640});
+  Image& face = buttonObject.AddComponent<Image>();
+  face.shape = ImageShape::RoundedRectangle;
+  face.cornerRadius = 60;
+  face.SetColor(glm::vec4(1.0f, 0.47f, 0.7f, 1.0f));
+  Button& button = buttonObject.AddComponent<Button>();
+  button.targetGraphic = Ref<Graphic>(&face);
+  button.onClick.AddListener([] { Log::Info("Main", "Play pressed; the game's scenes come later."); });
+  AddText(buttonRect, "Play", 80, {460, 150}, {0, 0});
+}
 
 // What the window shows until the game's scenes exist: a donut over a few
 // floor tiles under the camera the game will use.
@@ -158,7 +249,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Glazeworks could not open its window. Without a display, set SDL_VIDEODRIVER=offscreen.\n");
     return 1;
   }
-  BuildStandInScene(engine::SceneManager::CreateScene("Glazeworks"));
+  engine::gl::GlUiRenderer ui(engine, window->renderer());
+
+  engine::AudioSystem audio(options->screenshot ? engine::AudioOutputKind::Virtual : engine::AudioOutputKind::Automatic);
+  audio.mixer().LoadLayout("Audio/GameMixer");
+  audio.AttachTo(engine);
+
+  // The game's actions and maps come with its input subsystem; until then the
+  // raw pointer drives the UI.
+  engine::InputSystem input{engine::InputActionTable{}};
+  engine::SdlInput devices(input);
+  input.SetRumbleOutput(&devices);
+  window->AddEventListener([&devices](const SDL_Event& event) { devices.HandleEvent(event); });
+  engine::InputFrameHook inputHook(engine, input, [&devices] { devices.Poll(); });
+
+  engine::Scene& scene = engine::SceneManager::CreateScene("Glazeworks");
+  BuildStandInScene(scene);
+  BuildStandInUi(scene, input, window->handle());
 
   if (options->screenshot) {
     engine.StepFrames(options->frames, 1.0 / 60.0);

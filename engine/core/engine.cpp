@@ -41,8 +41,9 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return CurrentEngine(); }
 
-Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
-  hooks_.push_back({nextHookId_, phase, std::move(hook)});
+Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook, int order) {
+  auto at = std::find_if(hooks_.begin(), hooks_.end(), [order](const Hook& h) { return h.order > order; });
+  hooks_.insert(at, {nextHookId_, phase, order, std::move(hook)});
   return nextHookId_++;
 }
 

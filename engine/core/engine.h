@@ -48,7 +48,8 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
 
   using HookId = std::uint64_t;
-  HookId AddFrameHook(FramePhase phase, std::function<void()> hook);
+  // Hooks of a phase run by ascending order, then in the order they were added.
+  HookId AddFrameHook(FramePhase phase, std::function<void()> hook, int order = 0);
   void RemoveFrameHook(HookId id);
 
   // Application notifications, passed to every live component.
@@ -84,6 +85,7 @@ class Engine {
   struct Hook {
     HookId id;
     FramePhase phase;
+    int order;
     std::function<void()> call;
   };
 

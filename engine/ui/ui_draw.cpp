@@ -110,6 +110,8 @@ void UiSystem::EnsureHooked() {
   if (!engine || s.hooked == engine) return;
   s.hooked = engine;
   auto sentinel = std::make_shared<HookSentinel>();
+  // Ahead of the other render hooks, so a renderer that draws the UI over the
+  // scene already holds this frame's list when the scene is drawn.
   engine->AddFrameHook(FramePhase::Render, [sentinel] {
     Canvas::ForceUpdateCanvases();
     UiState& st = ui();
@@ -117,7 +119,7 @@ void UiSystem::EnsureHooked() {
     st.list.Clear();
     BuildDrawList(st.list);
     st.renderer->DrawUi(st.list, UiScreen::size());
-  });
+  }, -1);
 }
 
 void UiSystem::BuildDrawList(UiDrawList& list) {

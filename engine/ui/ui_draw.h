@@ -94,7 +94,9 @@ class IUiRenderer {
 };
 
 // Hooks the UI into the running engine's frame: before drawing, canvases are
-// brought up to date and, with a renderer set, drawn in sorting order.
+// brought up to date and, with a renderer set, drawn in sorting order. This
+// runs first in the Render phase, before the scene is drawn, so renderers that
+// must draw the UI over the scene keep the list until then.
 class UiSystem {
  public:
   static void SetRenderer(IUiRenderer* renderer);

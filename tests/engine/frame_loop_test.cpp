@@ -44,6 +44,17 @@ TEST(FrameLoop, PhasesRunInTheirOrder) {
                                            "Hook2", "Hook3", "Destroyed", "SceneLoaded"}));
 }
 
+TEST(FrameLoop, HooksOfAPhaseRunByOrderThenAsAdded) {
+  std::vector<std::string> log;
+  Engine engine;
+  engine.AddFrameHook(FramePhase::Render, [&log] { log.push_back("a0"); });
+  engine.AddFrameHook(FramePhase::Render, [&log] { log.push_back("b5"); }, 5);
+  engine.AddFrameHook(FramePhase::Render, [&log] { log.push_back("c-1"); }, -1);
+  engine.AddFrameHook(FramePhase::Render, [&log] { log.push_back("d0"); });
+  engine.StepFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"c-1", "a0", "d0", "b5"}));
+}
+
 TEST(FrameLoop, FixedStepsComeFromAnAccumulatorOfScaledTime) {
   std::vector<std::string> log;
   Engine engine;

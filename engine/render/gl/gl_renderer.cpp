@@ -456,6 +456,11 @@ void GlRenderer::Render(const RenderFrame& frame) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (const CameraView& view : frame.cameras) DrawCamera(view, frame, lightViewProj);
+  if (drawOverlay) {
+    glViewport(0, 0, width, height);
+    drawOverlay(width, height);
+    glBindVertexArray(0);
+  }
 
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);

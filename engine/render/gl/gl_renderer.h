@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,11 @@ class GlRenderer final : public IRenderBackend {
   GLuint presentTarget = 0;
   int presentWidth = 0;
   int presentHeight = 0;
+
+  // Runs after the cameras, into the same frame buffer before it is resolved
+  // and shown (the UI draws here). It may change any GL state but must leave
+  // this frame buffer bound.
+  std::function<void(int width, int height)> drawOverlay;
 
   int samples() const { return samples_; }
   int lastDrawCalls() const { return drawCalls_; }

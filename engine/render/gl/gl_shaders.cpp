@@ -164,10 +164,12 @@ ProgramSource SourceOf(Program program) {
 }
 
 GLuint BuildProgram(Program program, bool desktop) {
-  std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-  ProgramSource src = SourceOf(program);
   const char* names[] = {"Lit", "Unlit", "Gradient", "Scrim", "ShadowDepth"};
-  const char* what = names[static_cast<int>(program)];
+  return BuildProgram(SourceOf(program), names[static_cast<int>(program)], desktop);
+}
+
+GLuint BuildProgram(const ProgramSource& src, const char* what, bool desktop) {
+  std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
   GLuint vs = Compile(GL_VERTEX_SHADER, header + src.vertex, what);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, header + src.fragment, what);
   if (!vs || !fs) {

@@ -25,5 +25,7 @@ ProgramSource SourceOf(Program program);
 // Compiles and links with the version line for the running context; 0 (and an
 // error in the log) on failure.
 GLuint BuildProgram(Program program, bool desktop);
+// The same for programs kept elsewhere (the UI's).
+GLuint BuildProgram(const ProgramSource& source, const char* name, bool desktop);
 
 }  // namespace engine::gl

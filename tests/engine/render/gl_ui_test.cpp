@@ -1,0 +1,218 @@
+// The UI drawn over a real GL frame (offscreen driver without a display):
+// images, sprites whose pixels change, and text with the font material's
+// outline and underlay.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_ui_renderer.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/text/rich_text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/window/window.h"
+
+namespace engine {
+namespace {
+
+constexpr int kSize = 128;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class GlUiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+
+  void SetUp() override {
+    QualitySettings::Reset();
+    window = Window::Open(engine, {"test", kSize, kSize, false, false});
+    ASSERT_NE(window, nullptr) << "no GL context: is SDL_VIDEODRIVER=offscreen available?";
+    ui = std::make_unique<gl::GlUiRenderer>(engine, window->renderer());
+    ASSERT_TRUE(ui->ok());
+    GameObject& camObject = scene.CreateGameObject("Camera");
+    camObject.transform().localPosition = {0, 0, -10};
+    Camera& camera = camObject.AddComponent<Camera>();
+    camera.backgroundColor = Color(0, 0, 1, 1);
+    canvasObject.AddComponent<RectTransform>();
+    canvasObject.AddComponent<Canvas>();
+  }
+  void TearDown() override {
+    ui.reset();
+    window.reset();
+    QualitySettings::Reset();
+  }
+
+  RectTransform& Rect(glm::vec2 size, glm::vec2 position) {
+    GameObject& go = CreateUiObject("Element", *canvasObject.GetComponent<RectTransform>());
+    auto& r = *go.GetComponent<RectTransform>();
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(position);
+    return r;
+  }
+
+  // The last frame, rows bottom up as the canvas counts them.
+  std::vector<Pixel> Frame() {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(window->renderer().ReadPixels(w, h, rgba));
+    std::vector<Pixel> pixels(static_cast<std::size_t>(kSize) * kSize, Pixel{0, 0, 0});
+    if (w != kSize || h != kSize) return pixels;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::size_t i = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+        pixels[static_cast<std::size_t>(y) * w + x] = {rgba[i], rgba[i + 1], rgba[i + 2]};
+      }
+    }
+    return pixels;
+  }
+
+  Pixel At(int x, int yFromBottom) { return Frame()[static_cast<std::size_t>(yFromBottom) * kSize + x]; }
+
+  // Pixels of the box [x0, x1) x [y0, y1) (from the bottom left) that match.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& match) {
+    std::vector<Pixel> frame = Frame();
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += match(frame[static_cast<std::size_t>(y) * kSize + x]) ? 1 : 0;
+    }
+    return n;
+  }
+
+  RichText& Text(const std::string& content) {
+    RichText& t = Rect({120, 60}, {0, 0}).gameObject().AddComponent<RichText>();
+    t.SetFontSize(40);
+    t.SetAlignment(TextAnchor::MiddleCenter);
+    t.SetText(content);
+    return t;
+  }
+
+  Engine engine;
+  Scene& scene = SceneManager::CreateScene("Test");
+  std::unique_ptr<Window> window;
+  std::unique_ptr<gl::GlUiRenderer> ui;
+  GameObject& canvasObject = scene.CreateGameObject("Canvas");
+};
+
+TEST_F(GlUiTest, ImagesDrawOverTheSceneInTheSameFrame) {
+  // A red quad in the scene, a green image over part of it.
+  GameObject& quad = scene.CreateGameObject("Quad");
+  auto material = Material::Create("Glaze/Unlit");
+  material->SetColorValue(Color(1, 0, 0, 1));
+  quad.AddComponent<MeshRenderer>(Meshes::Quad({20, 20}), std::vector<std::shared_ptr<Material>>{material});
+  Image& image = Rect({40, 40}, {-30, 30}).gameObject().AddComponent<Image>();
+  image.SetColor({0, 1, 0, 1});
+  Image& half = Rect({20, 20}, {30, -30}).gameObject().AddComponent<Image>();
+  half.SetColor({1, 1, 1, 0.5f});
+
+  engine.StepFrame();
+  Pixel inside = At(64 - 30, 64 + 30);
+  EXPECT_LT(inside.r, 10);
+  EXPECT_GT(inside.g, 240);
+  Pixel scene3d = At(64 + 30, 64 + 30);
+  EXPECT_GT(scene3d.r, 240);
+  EXPECT_LT(scene3d.g, 10);
+  // Half-transparent white over red.
+  Pixel blended = At(64 + 30, 64 - 30);
+  EXPECT_GT(blended.r, 240);
+  EXPECT_NEAR(blended.g, 128, 8);
+  EXPECT_GT(window->renderer().lastDrawCalls(), 0);
+  EXPECT_GE(ui->lastDrawCalls(), 1);
+}
+
+TEST_F(GlUiTest, SpriteTexturesUploadAgainWhenTheirVersionChanges) {
+  auto texture = std::make_shared<UiTexture>(2, 2);
+  auto fill = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    for (std::size_t i = 0; i < texture->rgba.size(); i += 4) {
+      texture->rgba[i] = r, texture->rgba[i + 1] = g, texture->rgba[i + 2] = b, texture->rgba[i + 3] = 255;
+    }
+    ++texture->version;
+  };
+  fill(255, 255, 0);
+  Image& image = Rect({40, 40}, {0, 0}).gameObject().AddComponent<Image>();
+  image.sprite = std::make_shared<Sprite>(Sprite{texture, {0, 0, 1, 1}, {2, 2}});
+  image.SetColor({1, 1, 1, 1});
+  engine.StepFrame();
+  Pixel yellow = At(64, 64);
+  EXPECT_GT(yellow.r, 240);
+  EXPECT_GT(yellow.g, 240);
+  EXPECT_LT(yellow.b, 10);
+
+  fill(0, 255, 255);
+  engine.StepFrame();
+  Pixel cyan = At(64, 64);
+  EXPECT_LT(cyan.r, 10);
+  EXPECT_GT(cyan.b, 240);
+}
+
+TEST_F(GlUiTest, TextDrawsItsGlyphsInVertexColours) {
+  RichText& text = Text("<color=#FF0000>H</color>H");
+  ASSERT_NE(text.font(), nullptr);
+  engine.StepFrame();
+  auto red = [](Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  // The left letter is red, the right one white, and nothing outside the box.
+  EXPECT_GT(Count(4, 34, 64, 94, red), 50);
+  EXPECT_EQ(Count(4, 34, 64, 94, white), 0);
+  EXPECT_GT(Count(64, 34, 124, 94, white), 50);
+  EXPECT_EQ(Count(0, 0, kSize, 30, [](Pixel p) { return p.b < 200; }), 0);
+}
+
+TEST_F(GlUiTest, FontMaterialOutlineAndUnderlayShowAroundTheGlyphs) {
+  RichText& text = Text("HI");
+  engine.StepFrame();
+  auto green = [](Pixel p) { return p.g > 120 && p.r < 80 && p.b < 80; };
+  auto red = [](Pixel p) { return p.r > 120 && p.g < 80 && p.b < 80; };
+  auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  int faceBefore = Count(0, 0, kSize, kSize, white);
+  EXPECT_GT(faceBefore, 100);
+  // The default material has colours but no widths: nothing but the face.
+  EXPECT_EQ(Count(0, 0, kSize, kSize, green), 0);
+
+  std::shared_ptr<UiMaterial> m = text.fontMaterial();
+  m->SetColor("_OutlineColor", {0, 1, 0, 1});
+  m->SetFloat("_OutlineWidth", 3);
+  engine.StepFrame();
+  int outline = Count(0, 0, kSize, kSize, green);
+  EXPECT_GT(outline, 100);
+  EXPECT_GT(Count(0, 0, kSize, kSize, white), faceBefore / 2) << "the face stays on top of its outline";
+
+  m->SetFloat("_OutlineWidth", 0);
+  m->SetColor("_UnderlayColor", {1, 0, 0, 1});
+  m->SetFloat("_UnderlayOffsetX", 4);
+  m->SetFloat("_UnderlayOffsetY", -4);
+  engine.StepFrame();
+  // The shadow shows below and to the right of the letters, never above them.
+  EXPECT_GT(Count(64, 0, kSize, 64, red), 20);
+  EXPECT_EQ(Count(0, 0, kSize, kSize, green), 0);
+  // The shared material is untouched.
+  EXPECT_EQ(text.fontSharedMaterial()->GetFloat("_OutlineWidth"), 0.0f);
+}
+
+TEST_F(GlUiTest, CanvasGroupAlphaAndSortingOrderReachThePixels) {
+  Image& low = Rect({60, 60}, {0, 0}).gameObject().AddComponent<Image>();
+  low.SetColor({1, 0, 0, 1});
+  GameObject& topCanvas = scene.CreateGameObject("Top");
+  topCanvas.AddComponent<RectTransform>();
+  topCanvas.AddComponent<Canvas>().sortingOrder = 5;
+  GameObject& g = CreateUiObject("Green", *topCanvas.GetComponent<RectTransform>());
+  g.GetComponent<RectTransform>()->SetSizeDelta({60, 60});
+  g.AddComponent<Image>().SetColor({0, 1, 0, 1});
+  engine.StepFrame();
+  EXPECT_GT(At(64, 64).g, 240);
+  g.AddComponent<CanvasGroup>().alpha = 0.0f;
+  engine.StepFrame();
+  EXPECT_GT(At(64, 64).r, 240);
+  EXPECT_LT(At(64, 64).g, 10);
+}
+
+}  // namespace
+}  // namespace engine
