@@ -12,7 +12,7 @@
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
 #include "platform/kwb_data.h"
-#include "tools/save_inspection.h"
+#include "tools/save_report.h"
 
 namespace {
 

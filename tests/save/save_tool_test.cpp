@@ -3,7 +3,7 @@
 
 #include "save/preference_blob.h"
 #include "save/save_data.h"
-#include "tools/save_inspection.h"
+#include "tools/save_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/save_inspection.h"
+#include "tools/save_report.h"
 
 #include <charconv>
 
