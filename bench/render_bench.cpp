@@ -43,6 +43,19 @@ engine::MeshRenderer& AddPiece(engine::Scene& scene, const glm::vec3& at, std::s
   return go.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(materials));
 }
 
+// The portrait window, antialiased by the first argument; null (the run
+// skipped) without a GL context.
+std::unique_ptr<engine::Window> OpenWindow(benchmark::State& state, engine::Engine& engine) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  auto window = engine::Window::Open(engine, {"bench", 540, 960, false, false});
+  if (!window) {
+    state.SkipWithError("no GL context");
+    return nullptr;
+  }
+  engine::QualitySettings::SetAntiAliasing(static_cast<int>(state.range(0)));
+  return window;
+}
+
 // Steps frames while the benchmark runs; the engine and window live in the caller.
 void RunFrames(benchmark::State& state, engine::Engine& engine, engine::Window& window) {
   engine.StepFrame();
@@ -54,14 +67,9 @@ void RunFrames(benchmark::State& state, engine::Engine& engine, engine::Window& 
 }
 
 void BM_FrameLitMeshes(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::Engine engine;
-  auto window = engine::Window::Open(engine, {"bench", 540, 960, false, false});
-  if (!window) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  engine::QualitySettings::SetAntiAliasing(static_cast<int>(state.range(0)));
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
   engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
   engine::GameObject& cam = scene.CreateGameObject("Camera");
   cam.transform().localPosition = {0, 0, -60};
@@ -96,14 +104,9 @@ BENCHMARK(BM_FrameLitMeshes)
     ->MinTime(2.0);
 
 void BM_FrameLargestBoard(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::Engine engine;
-  auto window = engine::Window::Open(engine, {"bench", 540, 960, false, false});
-  if (!window) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  engine::QualitySettings::SetAntiAliasing(static_cast<int>(state.range(0)));
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
   engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
   constexpr int kWidth = 63, kHeight = 101;
   // The camera frames the board and its walls across the portrait view's width.
