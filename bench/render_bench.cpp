@@ -1,13 +1,22 @@
 // Frame time of lit scenes at 540 x 960, drawn by the GL backend (Mesa's
-// software renderer when run with SDL_VIDEODRIVER=offscreen): 2000 meshes, and
-// 600, about what the largest board shows (floor, walls, belts, stations,
-// donuts). Each iteration waits for the GPU, so the time is
-// the whole frame: gathering, sorting, drawing and the copy to the window.
+// software renderer when run with SDL_VIDEODRIVER=offscreen). Each iteration
+// waits for the GPU, so the time is the whole frame: gathering, sorting,
+// drawing and the copy to the window.
+//
+// BM_FrameLitMeshes: 2000 and 600 mixed pieces (tiles, two-slot stations,
+// donuts) on a grid wider than the view.
+// BM_FrameLargestBoard: a board of the largest size (63 x 101 cells) framed
+// whole in the portrait view, built the way the board views build it: one
+// floor tile renderer per cell (tile and grout slots, tinted through property
+// blocks under stations), a ring of 332 walls, 300 belts, 24 stations and 40
+// donuts: about 7000 renderers and 13700 draw items.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,15 +30,46 @@
 
 namespace {
 
-void BM_FrameLitMeshes(benchmark::State& state) {
+std::shared_ptr<engine::Material> LitMaterial(const engine::Color& color) {
+  auto m = engine::Material::Create("Glaze/Lit");
+  m->SetColorValue(color);
+  return m;
+}
+
+engine::MeshRenderer& AddPiece(engine::Scene& scene, const glm::vec3& at, std::shared_ptr<engine::Mesh> mesh,
+                               std::vector<std::shared_ptr<engine::Material>> materials) {
+  engine::GameObject& go = scene.CreateGameObject("Piece");
+  go.transform().localPosition = at;
+  return go.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(materials));
+}
+
+// The portrait window, antialiased by the first argument; null (the run
+// skipped) without a GL context.
+std::unique_ptr<engine::Window> OpenWindow(benchmark::State& state, engine::Engine& engine) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::Engine engine;
   auto window = engine::Window::Open(engine, {"bench", 540, 960, false, false});
   if (!window) {
     state.SkipWithError("no GL context");
-    return;
+    return nullptr;
   }
   engine::QualitySettings::SetAntiAliasing(static_cast<int>(state.range(0)));
+  return window;
+}
+
+// Steps frames while the benchmark runs; the engine and window live in the caller.
+void RunFrames(benchmark::State& state, engine::Engine& engine, engine::Window& window) {
+  engine.StepFrame();
+  for (auto _ : state) {
+    engine.StepFrame();
+    glFinish();
+  }
+  state.counters["draws"] = window.renderer().lastDrawCalls();
+}
+
+void BM_FrameLitMeshes(benchmark::State& state) {
+  engine::Engine engine;
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
   engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
   engine::GameObject& cam = scene.CreateGameObject("Camera");
   cam.transform().localPosition = {0, 0, -60};
@@ -43,26 +83,16 @@ void BM_FrameLitMeshes(benchmark::State& state) {
   auto donut = engine::Meshes::Torus(0.35f, 0.15f);
   auto tile = engine::Meshes::RoundedBox({0.95f, 0.95f, 0.2f}, 0.05f);
   std::vector<std::shared_ptr<engine::Material>> materials;
-  for (int i = 0; i < 8; ++i) {
-    auto m = engine::Material::Create("Glaze/Lit");
-    m->SetColorValue(engine::Color(0.3f + 0.08f * i, 0.6f, 0.9f - 0.1f * i, 1));
-    materials.push_back(m);
-  }
+  for (int i = 0; i < 8; ++i) materials.push_back(LitMaterial(engine::Color(0.3f + 0.08f * i, 0.6f, 0.9f - 0.1f * i, 1)));
   for (int i = 0; i < state.range(1); ++i) {
-    engine::GameObject& go = scene.CreateGameObject("Piece");
-    go.transform().localPosition = {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 25, 0};
+    glm::vec3 at{static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 25, 0};
     auto mesh = i % 3 == 0 ? stationMesh : (i % 3 == 1 ? donut : tile);
-    auto& r = go.AddComponent<engine::MeshRenderer>(mesh, std::vector{materials[i % 8], materials[(i + 3) % 8]});
+    auto& r = AddPiece(scene, at, mesh, {materials[i % 8], materials[(i + 3) % 8]});
     engine::MaterialPropertyBlock block;
     block.SetColor("_EmissionColor", engine::Color(0.02f * (i % 5), 0, 0, 1));
     r.SetPropertyBlock(block, 0);
   }
-  engine.StepFrame();
-  for (auto _ : state) {
-    engine.StepFrame();
-    glFinish();
-  }
-  state.counters["draws"] = window->renderer().lastDrawCalls();
+  RunFrames(state, engine, *window);
 }
 // Arguments: antialiasing samples, mesh count.
 BENCHMARK(BM_FrameLitMeshes)
@@ -70,6 +100,93 @@ BENCHMARK(BM_FrameLitMeshes)
     ->Args({4, 2000})
     ->Args({0, 600})
     ->Args({4, 600})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_FrameLargestBoard(benchmark::State& state) {
+  engine::Engine engine;
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
+  engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
+  constexpr int kWidth = 63, kHeight = 101;
+  // The camera frames the board and its walls across the portrait view's width.
+  constexpr float kFov = 40.0f;
+  float visibleHeight = (kWidth + 2.0f) * 960.0f / 540.0f;
+  float distance = visibleHeight * 0.5f / std::tan(glm::radians(kFov * 0.5f));
+  engine::GameObject& cam = scene.CreateGameObject("Camera");
+  cam.transform().localPosition = {(kWidth - 1) * 0.5f, (kHeight - 1) * 0.5f, -distance};
+  cam.AddComponent<engine::Camera>().fieldOfView = kFov;
+
+  // The floor tile's mesh is not made yet: a plain slab (12 triangles) or a
+  // rounded one like the other pieces (300); the floor is most of the frame.
+  engine::MeshBuilder tileBuilder;
+  if (state.range(1) == 0) {
+    tileBuilder.AddBox(0, {0.92f, 0.92f, 0.2f});
+  } else {
+    tileBuilder.AddRoundedBox(0, {0.92f, 0.92f, 0.2f}, 0.04f);
+  }
+  tileBuilder.AddQuad(1, {1.0f, 1.0f}, glm::translate(glm::mat4(1.0f), {0, 0, 0.05f}));
+  auto tileMesh = tileBuilder.Build("floor tile");
+  auto wallMesh = engine::Meshes::RoundedBox({1.0f, 1.0f, 0.8f}, 0.08f);
+  engine::MeshBuilder beltBuilder;
+  beltBuilder.AddBox(0, {0.9f, 0.9f, 0.12f});
+  beltBuilder.AddQuad(1, {0.8f, 0.9f}, glm::translate(glm::mat4(1.0f), {0, 0, -0.061f}));
+  auto beltMesh = beltBuilder.Build("belt");
+  engine::MeshBuilder stationBuilder;
+  stationBuilder.AddRoundedBox(0, {0.9f, 0.9f, 0.4f}, 0.08f);
+  stationBuilder.AddCylinder(1, 0.2f, 0.6f, 16, glm::translate(glm::mat4(1.0f), {0, 0, -0.4f}));
+  auto stationMesh = stationBuilder.Build("station");
+  auto donutMesh = engine::Meshes::Torus(0.35f, 0.15f);
+
+  auto tile = LitMaterial({0.85f, 0.82f, 0.78f, 1});
+  auto grout = LitMaterial({0.4f, 0.38f, 0.36f, 1});
+  auto wall = LitMaterial({0.5f, 0.55f, 0.7f, 1});
+  auto beltBody = LitMaterial({0.3f, 0.3f, 0.34f, 1});
+  auto beltSurface = engine::Material::Create("Glaze/Belt");
+  auto stationBody = LitMaterial({0.9f, 0.5f, 0.6f, 1});
+  auto metal = LitMaterial({0.7f, 0.7f, 0.75f, 1});
+  auto dough = LitMaterial({0.8f, 0.6f, 0.35f, 1});
+
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) AddPiece(scene, {x, y, 0}, tileMesh, {tile, grout});
+  }
+  for (int x = -1; x <= kWidth; ++x) {
+    AddPiece(scene, {x, -1, -0.3f}, wallMesh, {wall});
+    AddPiece(scene, {x, kHeight, -0.3f}, wallMesh, {wall});
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    AddPiece(scene, {-1, y, -0.3f}, wallMesh, {wall});
+    AddPiece(scene, {kWidth, y, -0.3f}, wallMesh, {wall});
+  }
+  // 300 belts in long runs, 24 stations beside them (the tile each faces is
+  // tinted), 40 donuts on the belts.
+  for (int i = 0; i < 300; ++i) {
+    int row = 8 + (i / 50) * 15, x = 6 + i % 50;
+    AddPiece(scene, {x, row, -0.16f}, beltMesh, {beltBody, beltSurface});
+  }
+  engine::MaterialPropertyBlock tint;
+  tint.SetColor("_Color", engine::Color(0.95f, 0.7f, 0.8f, 1));
+  tint.SetColor("_EmissionColor", engine::Color(0.05f, 0.01f, 0.02f, 1));
+  const auto& renderers = engine::Renderer::All();
+  for (int i = 0; i < 24; ++i) {
+    int row = 9 + (i / 4) * 15, x = 8 + (i % 4) * 12;
+    AddPiece(scene, {x, row, -0.3f}, stationMesh, {stationBody, metal});
+    renderers[static_cast<std::size_t>((row - 1) * kWidth + x)]->SetPropertyBlock(tint, 0);
+  }
+  for (int i = 0; i < 40; ++i) {
+    int row = 8 + (i % 6) * 15, x = 7 + (i * 7) % 48;
+    auto& r = AddPiece(scene, {x, row, -0.4f}, donutMesh, {dough});
+    r.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+  }
+  RunFrames(state, engine, *window);
+  state.counters["renderers"] = static_cast<double>(renderers.size());
+}
+// Arguments: antialiasing samples, floor tile (0 slab, 1 rounded).
+BENCHMARK(BM_FrameLargestBoard)
+    ->Args({0, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({4, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

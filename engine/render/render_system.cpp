@@ -64,6 +64,8 @@ RenderFrame RenderSystem::BuildFrame() const {
   };
   std::vector<Gathered> all;
   std::vector<DrawItem> scratch;
+  // Most renderers draw one or two slots; sized up front so large boards do not regrow.
+  all.reserve(Renderer::All().size() * 2);
   for (Renderer* r : Renderer::All()) {
     scratch.clear();
     r->Gather(scratch);
@@ -72,6 +74,7 @@ RenderFrame RenderSystem::BuildFrame() const {
 
   for (const Camera* camera : cameras) {
     CameraView v = ViewOf(*camera, frame);
+    v.opaque.reserve(all.size());
     for (const Gathered& g : all) {
       if (!(camera->cullingMask & (1u << (g.layer & 31)))) continue;
       DrawItem d = g.item;

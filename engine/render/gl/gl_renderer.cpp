@@ -83,6 +83,7 @@ GlRenderer::GlRenderer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &billboardVao_);
   glGenBuffers(1, &billboardVbo_);
   glGenBuffers(1, &billboardIbo_);
@@ -117,6 +118,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &billboardVao_);
   glDeleteBuffers(1, &billboardVbo_);
   glDeleteBuffers(1, &billboardIbo_);
+  glDeleteBuffers(1, &instanceVbo_);
   DestroyTargets();
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
@@ -316,42 +318,130 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
-                           const glm::mat4& lightViewProj) {
-  const ProgramInfo* current = nullptr;
-  const Material* lastMaterial = nullptr;
+void GlRenderer::UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
+                            const glm::mat4& lightViewProj) {
+  if (&p == currentProgram_) return;
+  currentProgram_ = &p;
+  currentMaterial_ = nullptr;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  if (p.lightDir >= 0) {
+    glm::vec3 dir = glm::normalize(frame.light.direction);
+    glUniform3f(p.lightDir, dir.x, dir.y, dir.z);
+    Uniform(p.lightColor, frame.light.color);
+    Uniform(p.ambient, frame.light.ambient);
+    glUniform1i(p.shadowMode, static_cast<int>(shadowMode_));
+    if (p.shadowTexel >= 0) glUniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+    if (p.lightViewProj >= 0) glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  }
+}
+
+void GlRenderer::ApplyMaterial(const ProgramInfo& p, const Material& material) {
+  if (&material == currentMaterial_) return;
+  currentMaterial_ = &material;
+  const Shader& shader = *material.shader();
   int mainTex = ShaderProperty::MainTex();
-  for (const DrawItem& d : items) {
-    const Shader& shader = *d.material->shader();
-    const ProgramInfo& p = programs_[static_cast<int>(ProgramFor(shader))];
-    if (&p != current) {
-      current = &p;
-      lastMaterial = nullptr;
-      glUseProgram(p.id);
-      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-      if (p.lightDir >= 0) {
-        glm::vec3 dir = glm::normalize(frame.light.direction);
-        glUniform3f(p.lightDir, dir.x, dir.y, dir.z);
-        Uniform(p.lightColor, frame.light.color);
-        Uniform(p.ambient, frame.light.ambient);
-        glUniform1i(p.shadowMode, static_cast<int>(shadowMode_));
-        if (p.shadowTexel >= 0) glUniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
-        if (p.lightViewProj >= 0) glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  ApplyBlend(shader.blendMode(), shader.depthWrite() && shader.blendMode() == BlendMode::Opaque);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureFor(material.GetTexture(mainTex).get()));
+  glm::vec4 st = material.TextureTransform(mainTex);
+  if (p.mainTexST >= 0) glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
+}
+
+void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items) {
+  // Runs keep the list's order, so blending and depth ties come out as drawn one by one.
+  runs_.clear();
+  instances_.clear();
+  if (!instancing) return;
+  for (std::size_t i = 0; i < items.size();) {
+    const DrawItem& d = items[i];
+    std::size_t n = 1;
+    if (ProgramFor(*d.material->shader()) == Program::Lit) {
+      while (i + n < items.size() && items[i + n].material == d.material && items[i + n].mesh == d.mesh &&
+             items[i + n].subMesh == d.subMesh) {
+        ++n;
       }
     }
-    if (d.material != lastMaterial) {
-      lastMaterial = d.material;
-      ApplyBlend(shader.blendMode(), shader.depthWrite() && shader.blendMode() == BlendMode::Opaque);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, TextureFor(d.material->GetTexture(mainTex).get()));
-      glm::vec4 st = d.material->TextureTransform(mainTex);
-      if (p.mainTexST >= 0) glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
+    if (n >= 2) {
+      runs_.push_back({i, n, instances_.size()});
+      for (std::size_t k = i; k < i + n; ++k) {
+        const DrawItem& item = items[k];
+        InstanceData& data = instances_.emplace_back();
+        std::copy_n(glm::value_ptr(item.model), 16, data.model);
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        std::copy_n(glm::value_ptr(normalMatrix), 9, data.normalMatrix);
+        Color c = ColorOf(item, ShaderProperty::Color());
+        Color e = ColorOf(item, ShaderProperty::EmissionColor());
+        std::copy_n(&c.r, 4, data.color);
+        std::copy_n(&e.r, 4, data.emission);
+      }
     }
-    Uniform(p.color, ColorOf(d, ShaderProperty::Color()));
-    Uniform(p.emission, ColorOf(d, ShaderProperty::EmissionColor()));
-    Uniform(p.colorTop, ColorOf(d, ShaderProperty::ColorTop()));
-    Uniform(p.colorBottom, ColorOf(d, ShaderProperty::ColorBottom()));
-    Uniform(p.multiplyColor, ColorOf(d, ShaderProperty::MultiplyColor()));
+    i += n;
+  }
+  if (instances_.empty()) return;
+  // A fresh store each time: rewriting one the software rasteriser still reads would stall it.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
+               GL_STREAM_DRAW);
+}
+
+void GlRenderer::BindInstances(GpuMesh& mesh, std::size_t offset) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+  std::size_t base = offset * sizeof(InstanceData);
+  auto at = [&](std::size_t field) { return reinterpret_cast<void*>(base + field); };
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(kInstanceModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glVertexAttribPointer(kInstanceNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
+  }
+  glVertexAttribPointer(kInstanceColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+  glVertexAttribPointer(kInstanceEmissionAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                        at(offsetof(InstanceData, emission)));
+  if (!mesh.instanceArrays) {
+    mesh.instanceArrays = true;
+    for (GLuint a = kInstanceModelAttribute; a <= kInstanceEmissionAttribute; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+}
+
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
+                           const glm::mat4& lightViewProj) {
+  FindInstanceRuns(items);
+  currentProgram_ = nullptr;
+  std::size_t nextRun = 0;
+  for (std::size_t i = 0; i < items.size();) {
+    const DrawItem& d = items[i];
+    const SubMesh& sub = d.mesh->subMeshes[d.subMesh];
+    auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
+    if (nextRun < runs_.size() && runs_[nextRun].first == i) {
+      const InstanceRun& run = runs_[nextRun++];
+      const ProgramInfo& p = programs_[static_cast<int>(Program::LitInstanced)];
+      UseProgram(p, viewProj, frame, lightViewProj);
+      ApplyMaterial(p, *d.material);
+      GpuMesh& g = Upload(*d.mesh);
+      glBindVertexArray(g.vao);
+      BindInstances(g, run.offset);
+      glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart,
+                              static_cast<GLsizei>(run.count));
+      ++drawCalls_;
+      i += run.count;
+      continue;
+    }
+    const ProgramInfo& p = programs_[static_cast<int>(ProgramFor(*d.material->shader()))];
+    UseProgram(p, viewProj, frame, lightViewProj);
+    ApplyMaterial(p, *d.material);
+    if (p.color >= 0) Uniform(p.color, ColorOf(d, ShaderProperty::Color()));
+    if (p.emission >= 0) Uniform(p.emission, ColorOf(d, ShaderProperty::EmissionColor()));
+    if (p.colorTop >= 0) Uniform(p.colorTop, ColorOf(d, ShaderProperty::ColorTop()));
+    if (p.colorBottom >= 0) Uniform(p.colorBottom, ColorOf(d, ShaderProperty::ColorBottom()));
+    if (p.multiplyColor >= 0) Uniform(p.multiplyColor, ColorOf(d, ShaderProperty::MultiplyColor()));
     if (p.size >= 0) glUniform1f(p.size, FloatOf(d, ShaderProperty::Size()));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
     if (p.normalMatrix >= 0) {
@@ -361,10 +451,9 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& 
     GpuMesh& g = Upload(*d.mesh);
     glBindVertexArray(g.vao);
     glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
-    const SubMesh& sub = d.mesh->subMeshes[d.subMesh];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart);
     ++drawCalls_;
+    ++i;
   }
 }
 

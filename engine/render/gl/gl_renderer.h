@@ -42,9 +42,15 @@ class GlRenderer final : public IRenderBackend {
   int samples() const { return samples_; }
   int lastDrawCalls() const { return drawCalls_; }
 
+  // Consecutive opaque or transparent items with the same lit material, mesh
+  // and slot are drawn as one instanced call; off draws each item alone. The
+  // pixels are the same either way.
+  bool instancing = true;
+
  private:
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    bool instanceArrays = false;
     std::uint64_t version = 0;
     std::uint64_t lastFrame = 0;
   };
@@ -52,6 +58,17 @@ class GlRenderer final : public IRenderBackend {
     GLuint id = 0;
     std::uint64_t version = 0;
     std::uint64_t lastFrame = 0;
+  };
+  // One instance of LitInstanced, laid out as its per-instance attributes.
+  struct InstanceData {
+    float model[16];
+    float normalMatrix[9];
+    float color[4];
+    float emission[4];
+  };
+  // Items [first, first + count) of a list, drawn as instances from `offset`.
+  struct InstanceRun {
+    std::size_t first = 0, count = 0, offset = 0;
   };
   struct ProgramInfo {
     GLuint id = 0;
@@ -70,6 +87,11 @@ class GlRenderer final : public IRenderBackend {
   void DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj);
   void DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
                  const glm::mat4& lightViewProj);
+  void UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
+                  const glm::mat4& lightViewProj);
+  void ApplyMaterial(const ProgramInfo& p, const Material& material);
+  void FindInstanceRuns(const std::vector<DrawItem>& items);
+  void BindInstances(GpuMesh& mesh, std::size_t offset);
   void DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj);
   void ApplyBlend(BlendMode mode, bool depthWrite);
   void CollectGarbage();
@@ -90,6 +112,12 @@ class GlRenderer final : public IRenderBackend {
 
   GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
   std::size_t billboardQuads_ = 0;
+
+  GLuint instanceVbo_ = 0;
+  std::vector<InstanceData> instances_;
+  std::vector<InstanceRun> runs_;
+  const ProgramInfo* currentProgram_ = nullptr;
+  const Material* currentMaterial_ = nullptr;
 
   std::uint64_t frame_ = 0;
   bool rendered_ = false;

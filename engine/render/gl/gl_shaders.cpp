@@ -12,9 +12,21 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+#ifdef INSTANCED
+// Per instance: the same values the single draw takes as uniforms.
+layout(location = 4) in mat4 a_model;
+layout(location = 8) in mat3 a_normalMatrix;
+layout(location = 11) in vec4 a_tint;
+layout(location = 12) in vec4 a_glow;
+flat out vec4 v_tint;
+flat out vec4 v_glow;
+#define u_model a_model
+#define u_normalMatrix a_normalMatrix
+#else
 uniform mat4 u_model;
-uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
+#endif
+uniform mat4 u_viewProj;
 uniform vec4 u_mainTexST;
 uniform mat4 u_lightViewProj;
 out vec3 v_normal;
@@ -28,6 +40,10 @@ void main() {
   v_color = a_color;
   v_lightPos = u_lightViewProj * world;
   gl_Position = u_viewProj * world;
+#ifdef INSTANCED
+  v_tint = a_tint;
+  v_glow = a_glow;
+#endif
 }
 )";
 
@@ -36,8 +52,15 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_lightPos;
+#ifdef INSTANCED
+flat in vec4 v_tint;
+flat in vec4 v_glow;
+#define u_color v_tint
+#define u_emission v_glow
+#else
 uniform vec4 u_color;
 uniform vec4 u_emission;
+#endif
 uniform sampler2D u_mainTex;
 uniform vec3 u_lightDir;
 uniform vec4 u_lightColor;
@@ -154,6 +177,7 @@ GLuint Compile(GLenum kind, const std::string& source, const char* what) {
 ProgramSource SourceOf(Program program) {
   switch (program) {
     case Program::Lit: return {kMeshVertex, kLitFragment};
+    case Program::LitInstanced: return {kMeshVertex, kLitFragment, "#define INSTANCED\n"};
     case Program::Unlit: return {kMeshVertex, kUnlitFragment};
     case Program::Gradient: return {kMeshVertex, kGradientFragment};
     case Program::Scrim: return {kMeshVertex, kScrimFragment};
@@ -164,12 +188,13 @@ ProgramSource SourceOf(Program program) {
 }
 
 GLuint BuildProgram(Program program, bool desktop) {
-  const char* names[] = {"Lit", "Unlit", "Gradient", "Scrim", "ShadowDepth"};
+  const char* names[] = {"Lit", "Unlit", "Gradient", "Scrim", "ShadowDepth", "LitInstanced"};
   return BuildProgram(SourceOf(program), names[static_cast<int>(program)], desktop);
 }
 
 GLuint BuildProgram(const ProgramSource& src, const char* what, bool desktop) {
   std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+  header += src.defines;
   GLuint vs = Compile(GL_VERTEX_SHADER, header + src.vertex, what);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, header + src.fragment, what);
   if (!vs || !fs) {

@@ -8,17 +8,27 @@
 
 namespace engine::gl {
 
-enum class Program : int { Lit, Unlit, Gradient, Scrim, ShadowDepth, Count };
+// LitInstanced draws many copies of one mesh and material in one call, reading
+// each copy's matrices and colours from per-instance attributes.
+enum class Program : int { Lit, Unlit, Gradient, Scrim, ShadowDepth, LitInstanced, Count };
 
 // Attribute locations shared by every program.
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kNormalAttribute = 1;
 constexpr GLuint kUvAttribute = 2;
 constexpr GLuint kColorAttribute = 3;
+// Per-instance attributes of LitInstanced: model matrix (4 locations), normal
+// matrix (3), colour, emission.
+constexpr GLuint kInstanceModelAttribute = 4;
+constexpr GLuint kInstanceNormalAttribute = 8;
+constexpr GLuint kInstanceColorAttribute = 11;
+constexpr GLuint kInstanceEmissionAttribute = 12;
 
 struct ProgramSource {
   const char* vertex;
   const char* fragment;
+  // Lines after the version line of both stages.
+  const char* defines = "";
 };
 
 ProgramSource SourceOf(Program program);

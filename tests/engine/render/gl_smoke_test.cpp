@@ -53,6 +53,13 @@ class GlSmokeTest : public ::testing::Test {
     return go.AddComponent<MeshRenderer>(Meshes::Quad({2, 2}), std::vector<std::shared_ptr<Material>>{material});
   }
 
+  std::vector<std::uint8_t> Frame() {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(window->renderer().ReadPixels(w, h, rgba));
+    return rgba;
+  }
+
   Pixel At(int x, int yFromTop) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
@@ -127,6 +134,53 @@ TEST_F(GlSmokeTest, QualityChangesKeepRenderingAndScreenshotsArePng) {
   EXPECT_GT(png[(32 * 64 + 32) * 4], 100);  // red in the middle
   EXPECT_GT(png[2], 240);                   // blue top-left
   stbi_image_free(png);
+}
+
+TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
+  // Repeats of one mesh and material, each moved, turned, scaled and recoloured
+  // its own way, plus a see-through run whose order matters.
+  camera->transform().localPosition = {0, 0, -14};
+  auto tile = Material::Create("Glaze/Lit");
+  tile->SetColorValue(Color(0.8f, 0.7f, 0.6f, 1));
+  auto glass = Material::Create("Glaze/Lit");
+  glass->SetColorValue(Color(0.2f, 0.9f, 0.3f, 0.5f));
+  glass->renderQueue = 3000;
+  auto mesh = Meshes::RoundedBox({0.9f, 0.9f, 0.3f}, 0.1f);
+  for (int i = 0; i < 24; ++i) {
+    GameObject& go = scene.CreateGameObject("Tile");
+    go.transform().localPosition = {static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 1.5f, 0};
+    go.transform().localRotation = glm::angleAxis(0.2f * static_cast<float>(i), glm::normalize(glm::vec3(1, 2, 0)));
+    go.transform().localScale = glm::vec3(1.0f, 0.6f + 0.02f * static_cast<float>(i), 1.0f);
+    auto& r = go.AddComponent<MeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{tile});
+    if (i % 5 == 0) {
+      MaterialPropertyBlock block;
+      block.SetColor("_Color", Color(0.1f * static_cast<float>(i % 7), 0.2f, 0.9f, 1));
+      block.SetColor("_EmissionColor", Color(0.3f, 0, 0, 1));
+      r.SetPropertyBlock(block, 0);
+    }
+  }
+  auto pane = Meshes::Quad({3, 3});
+  for (int i = 0; i < 3; ++i) {
+    GameObject& go = scene.CreateGameObject("Glass");
+    go.transform().localPosition = {0.5f * static_cast<float>(i) - 0.5f, 0, -1.0f - 0.3f * static_cast<float>(i)};
+    go.AddComponent<MeshRenderer>(pane, std::vector<std::shared_ptr<Material>>{glass});
+  }
+  for (int samples : {0, 4}) {
+    ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
+    window->renderer().instancing = false;
+    engine.StepFrame();
+    std::vector<std::uint8_t> single = Frame();
+    int singleDraws = window->renderer().lastDrawCalls();
+    window->renderer().instancing = true;
+    engine.StepFrame();
+    std::vector<std::uint8_t> instanced = Frame();
+    EXPECT_EQ(singleDraws, 27);
+    EXPECT_EQ(window->renderer().lastDrawCalls(), 2) << samples << " samples";
+    ASSERT_EQ(single.size(), instanced.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < single.size(); ++i) differing += single[i] != instanced[i];
+    EXPECT_EQ(differing, 0) << samples << " samples";
+  }
 }
 
 }  // namespace
