@@ -77,6 +77,7 @@ struct UiState {
   IUiRenderer* renderer = nullptr;
   Engine* hooked = nullptr;
   UiDrawList list;
+  std::vector<IWorldGraphic*> world;
 };
 
 UiState& ui() {
@@ -124,6 +125,24 @@ void UiSystem::EnsureHooked() {
 
 void UiSystem::BuildDrawList(UiDrawList& list) {
   for (Canvas* c : Canvas::DrawOrder()) DrawTree(c->gameObject(), list, true);
+}
+
+void UiSystem::AddWorldGraphic(IWorldGraphic* graphic) {
+  auto& w = ui().world;
+  if (graphic && std::find(w.begin(), w.end(), graphic) == w.end()) w.push_back(graphic);
+}
+
+void UiSystem::RemoveWorldGraphic(IWorldGraphic* graphic) { std::erase(ui().world, graphic); }
+
+void UiSystem::BuildWorldDrawList(UiDrawList& list, glm::vec3 eye) {
+  std::vector<std::pair<float, IWorldGraphic*>> order;
+  for (IWorldGraphic* g : ui().world) {
+    glm::vec3 d = g->WorldPosition() - eye;
+    order.emplace_back(glm::dot(d, d), g);
+  }
+  // Stable, so texts at one distance keep the order they were enabled in.
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [distance, g] : order) g->PopulateWorldDraw(list);
 }
 
 }  // namespace engine

@@ -87,6 +87,16 @@ class UiDrawList {
 
 glm::u8vec4 ToColor32(glm::vec4 color);
 
+// Something drawn with the UI's materials but placed in the 3D scene (world
+// text): the renderer draws these with the main camera, against the scene's
+// depth, before the canvases. Positions it adds are in world units.
+class IWorldGraphic {
+ public:
+  virtual ~IWorldGraphic() = default;
+  virtual glm::vec3 WorldPosition() const = 0;
+  virtual void PopulateWorldDraw(UiDrawList& list) = 0;
+};
+
 class IUiRenderer {
  public:
   virtual ~IUiRenderer() = default;
@@ -103,6 +113,12 @@ class UiSystem {
   static void EnsureHooked();
   // Every enabled canvas, lowest sorting order first.
   static void BuildDrawList(UiDrawList& list);
+
+  // Live world graphics register themselves while enabled.
+  static void AddWorldGraphic(IWorldGraphic* graphic);
+  static void RemoveWorldGraphic(IWorldGraphic* graphic);
+  // Farthest from `eye` first: they blend without writing depth.
+  static void BuildWorldDrawList(UiDrawList& list, glm::vec3 eye);
 };
 
 }  // namespace engine

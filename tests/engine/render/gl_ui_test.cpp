@@ -1,6 +1,6 @@
 // The UI drawn over a real GL frame (offscreen driver without a display):
-// images, sprites whose pixels change, and text with the font material's
-// outline and underlay.
+// images, sprites whose pixels change, text with the font material's outline
+// and underlay, and text placed in the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/text/rich_text.h"
+#include "engine/text/world_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/window/window.h"
@@ -93,6 +94,14 @@ class GlUiTest : public ::testing::Test {
     t.SetAlignment(TextAnchor::MiddleCenter);
     t.SetText(content);
     return t;
+  }
+
+  // Opaque and lit by its emission alone, so its pixels are exactly `c`.
+  static std::shared_ptr<Material> Glowing(Color c) {
+    auto m = Material::Create("Glaze/Lit");
+    m->SetColorValue(Color(0, 0, 0, 1));
+    m->SetColor("_EmissionColor", c);
+    return m;
   }
 
   Engine engine;
@@ -212,6 +221,38 @@ TEST_F(GlUiTest, CanvasGroupAlphaAndSortingOrderReachThePixels) {
   engine.StepFrame();
   EXPECT_GT(At(64, 64).r, 240);
   EXPECT_LT(At(64, 64).g, 10);
+}
+
+TEST_F(GlUiTest, WorldTextIsHiddenByNearerGeometryAndDrawnOverFartherGeometry) {
+  // A red wall across the view at z 0; the camera stands at z -10.
+  struct Case {
+    float textZ;
+    bool visible;
+  };
+  for (Case c : {Case{2.0f, false}, Case{-2.0f, true}}) {
+    GameObject& wall = scene.CreateGameObject("Wall");
+    wall.AddComponent<MeshRenderer>(Meshes::Quad({40, 40}), std::vector<std::shared_ptr<Material>>{Glowing(Color(1, 0, 0, 1))});
+    GameObject& label = scene.CreateGameObject("Label");
+    label.transform().localPosition = {0, 0, c.textZ};
+    label.transform().localScale = glm::vec3(0.05f);
+    WorldText& text = label.AddComponent<WorldText>();
+    text.SetFontSize(40);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    text.SetText("HH");
+    engine.StepFrame();
+    auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    int shown = Count(0, 0, kSize, kSize, white);
+    if (c.visible) {
+      // Around the centre, as the origin it is laid out from.
+      EXPECT_GT(shown, 60) << "z " << c.textZ;
+      EXPECT_GT(Count(32, 32, 96, 96, white), shown * 9 / 10);
+    } else {
+      EXPECT_EQ(shown, 0) << "z " << c.textZ;
+    }
+    EXPECT_GT(At(4, 4).r, 240) << "the text leaves the wall's depth alone";
+    DestroyImmediate(wall);
+    DestroyImmediate(label);
+  }
 }
 
 }  // namespace
