@@ -38,8 +38,9 @@ glm::u8vec4 ToColor32(glm::vec4 color) {
 
 UiDrawCommand& UiDrawList::Batch(const std::shared_ptr<const UiTexture>& texture,
                                  const std::shared_ptr<const UiMaterial>& material) {
-  if (commands_.empty() || commands_.back().texture != texture || commands_.back().material != material) {
-    commands_.push_back({texture, material, {}, {}});
+  if (commands_.empty() || commands_.back().custom || commands_.back().texture != texture ||
+      commands_.back().material != material) {
+    commands_.push_back({nullptr, texture, material, {}, {}});
   }
   return commands_.back();
 }
@@ -50,6 +51,10 @@ void UiDrawList::AddQuad(const std::shared_ptr<const UiTexture>& texture, const 
   auto base = static_cast<std::uint32_t>(c.vertices.size());
   for (int i = 0; i < 4; ++i) c.vertices.push_back({corners[i], uvs[i], colors[i]});
   for (std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) c.indices.push_back(base + i);
+}
+
+void UiDrawList::AddCustom(std::shared_ptr<const UiCustomDraw> custom) {
+  if (custom) commands_.push_back({std::move(custom), nullptr, nullptr, {}, {}});
 }
 
 void UiDrawList::AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points,

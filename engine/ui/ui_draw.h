@@ -59,7 +59,16 @@ struct UiVertex {
   glm::u8vec4 color{255};
 };
 
+// Drawing that is not triangles (a 3D view inside a rectangle); the renderer
+// draws it at its place in the order. A renderer that does not know the kind
+// skips it.
+struct UiCustomDraw {
+  virtual ~UiCustomDraw() = default;
+};
+
 struct UiDrawCommand {
+  // Set on a command of its own, without vertices.
+  std::shared_ptr<const UiCustomDraw> custom;
   // Null: a plain white texture.
   std::shared_ptr<const UiTexture> texture;
   std::shared_ptr<const UiMaterial> material;
@@ -74,6 +83,7 @@ class UiDrawList {
   // corners: bottom left, top left, top right, bottom right.
   void AddQuad(const std::shared_ptr<const UiTexture>& texture, const std::shared_ptr<const UiMaterial>& material,
                const glm::vec3 corners[4], const glm::vec2 uvs[4], const glm::u8vec4 colors[4]);
+  void AddCustom(std::shared_ptr<const UiCustomDraw> custom);
   // A convex polygon as a fan around its first point.
   void AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points, glm::u8vec4 color);
 

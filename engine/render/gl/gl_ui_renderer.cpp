@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_shaders.h"
 #include "engine/render/screen.h"
+#include "engine/ui/ui_mesh_view.h"
 
 namespace engine::gl {
 namespace {
@@ -251,14 +252,14 @@ void GlUiRenderer::Draw(int width, int height) {
     Rect r = worldCamera_->rect;
     glViewport(static_cast<int>(r.x * width), static_cast<int>(r.y * height), static_cast<int>(r.width * width),
                static_cast<int>(r.height * height));
-    DrawList(world_, worldViewProj_, true, width, height);
+    DrawList(world_, worldViewProj_, glm::vec2(width, height), true, width, height);
     glViewport(0, 0, width, height);
   }
   // The camera is only known alive for the frame it was taken in.
   worldCamera_ = nullptr;
   if (!pending_.commands().empty()) {
     glm::vec2 screen = screenSize_.x > 0.0f && screenSize_.y > 0.0f ? screenSize_ : glm::vec2(width, height);
-    DrawList(pending_, ScreenToClip(screen), false, width, height);
+    DrawList(pending_, ScreenToClip(screen), screen, false, width, height);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
@@ -267,7 +268,8 @@ void GlUiRenderer::Draw(int width, int height) {
   CollectGarbage();
 }
 
-void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, bool depthTest, int, int) {
+void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm::vec2 screen, bool depthTest,
+                            int width, int height) {
   // One buffer for the frame; text quads grow by their effects' reach.
   vertices_.clear();
   indices_.clear();
@@ -315,24 +317,37 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, boo
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)), vertices_.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
                GL_STREAM_DRAW);
-  // Tested against the scene's depth when asked, but never written: the UI
-  // and world text blend over what is behind them.
-  if (depthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  auto uiState = [&] {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindVertexArray(vao_);
+    // Tested against the scene's depth when asked, but never written: the UI
+    // and world text blend over what is behind them.
+    if (depthTest) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+  };
+  uiState();
 
   const Program* current = nullptr;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const UiDrawCommand& c = list.commands()[i];
+    if (auto* sceneView = dynamic_cast<const UiSceneViewDraw*>(c.custom.get())) {
+      DrawSceneView(*sceneView, screen, width, height);
+      uiState();
+      current = nullptr;
+      continue;
+    }
     if (ranges[i].count == 0) continue;
     const UiMaterial* m = c.material.get();
     const Program& p = IsText(m) ? text_ : default_;
@@ -359,6 +374,19 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, boo
                    reinterpret_cast<void*>(ranges[i].first * sizeof(std::uint32_t)));
     ++drawCalls_;
   }
+}
+
+void GlUiRenderer::DrawSceneView(const UiSceneViewDraw& draw, glm::vec2 screen, int width, int height) {
+  // The view's rectangle is in UI pixels; the frame buffer may be sized apart.
+  CameraView view = draw.view;
+  glm::vec2 scale(width / screen.x, height / screen.y);
+  auto x0 = static_cast<int>(std::floor(view.x * scale.x)), y0 = static_cast<int>(std::floor(view.y * scale.y));
+  view.width = static_cast<int>(std::ceil((view.x + view.width) * scale.x)) - x0;
+  view.height = static_cast<int>(std::ceil((view.y + view.height) * scale.y)) - y0;
+  view.x = x0;
+  view.y = y0;
+  target_.DrawSceneView(view);
+  ++drawCalls_;
 }
 
 void GlUiRenderer::CollectGarbage() {

@@ -15,7 +15,8 @@
 // vertex colour times the material's "_Color" (white when unset).
 //
 // World graphics (WorldText) draw first, with the main camera, tested against
-// the scene's depth and not writing it.
+// the scene's depth and not writing it. Mesh views (UiMeshView) draw through
+// the scene renderer at their place in the list, inside their rectangle.
 
 #include <epoxy/gl.h>
 
@@ -28,6 +29,7 @@
 
 namespace engine {
 class Camera;
+struct UiSceneViewDraw;
 }
 
 namespace engine::gl {
@@ -65,7 +67,10 @@ class GlUiRenderer final : public IUiRenderer {
   };
 
   void Draw(int width, int height);
-  void DrawList(const UiDrawList& list, const glm::mat4& toClip, bool depthTest, int width, int height);
+  // toClip maps the list's positions to clip space; screen is the UI's size in
+  // pixels, for the views it places by pixel.
+  void DrawList(const UiDrawList& list, const glm::mat4& toClip, glm::vec2 screen, bool depthTest, int width, int height);
+  void DrawSceneView(const UiSceneViewDraw& draw, glm::vec2 screen, int width, int height);
   GLuint TextureFor(const UiTexture* texture);
   void CollectGarbage();
 

@@ -18,6 +18,7 @@
 #include "engine/text/world_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_mesh_view.h"
 #include "engine/window/window.h"
 
 namespace engine {
@@ -253,6 +254,51 @@ TEST_F(GlUiTest, WorldTextIsHiddenByNearerGeometryAndDrawnOverFartherGeometry) {
     DestroyImmediate(wall);
     DestroyImmediate(label);
   }
+}
+
+TEST_F(GlUiTest, MeshViewDrawsItsLayerInsideItsRectangleOverThePanelBeforeIt) {
+  constexpr int kIconLayer = 8;
+  Camera& mainCamera = *Camera::main();
+  mainCamera.cullingMask &= ~(1u << kIconLayer);
+  auto quad = [&](const char* name, glm::vec3 at, Color c, int layer) {
+    GameObject& go = scene.CreateGameObject(name);
+    go.transform().localPosition = at;
+    go.AddComponent<MeshRenderer>(Meshes::Quad({20, 20}), std::vector<std::shared_ptr<Material>>{Glowing(c)}).layer = layer;
+  };
+  // Close to the main camera: its depth would hide the icon without the view's own clear.
+  quad("Near wall", {0, 0, -8}, Color(1, 1, 0, 1), 0);
+  quad("Icon", {0, 0, 0}, Color(1, 0, 0, 1), kIconLayer);
+  // In the icon camera's way, but on a layer it does not draw.
+  quad("Other", {0, 0, -1}, Color(0, 1, 1, 1), 0);
+
+  GameObject& eye = scene.CreateGameObject("Icon camera");
+  eye.transform().localPosition = {0, 0, -5};
+  Camera& iconCamera = eye.AddComponent<Camera>();
+  iconCamera.cullingMask = 1u << kIconLayer;
+  iconCamera.SetEnabled(false);
+
+  Rect({80, 80}, {0, 0}).gameObject().AddComponent<Image>().SetColor({0, 1, 0, 1});
+  UiMeshView& view = Rect({40, 40}, {0, 0}).gameObject().AddComponent<UiMeshView>();
+  view.camera = iconCamera;
+  engine.StepFrame();
+
+  auto red = [](Pixel p) { return p.r > 240 && p.g < 10 && p.b < 10; };
+  // The rectangle [44, 84) is all icon, and the icon shows nowhere else.
+  EXPECT_EQ(Count(45, 45, 83, 83, red), 38 * 38);
+  EXPECT_EQ(Count(0, 0, kSize, 43, red) + Count(0, 85, kSize, kSize, red), 0);
+  EXPECT_EQ(Count(0, 0, 43, kSize, red) + Count(85, 0, kSize, kSize, red), 0);
+  Pixel panel = At(30, 64);
+  EXPECT_GT(panel.g, 240);
+  EXPECT_LT(panel.r, 10);
+  Pixel wall = At(10, 10);
+  EXPECT_GT(wall.r, 240);
+  EXPECT_GT(wall.g, 240);
+
+  // Faded out with its canvas group, it draws nothing, and the panel shows through.
+  view.gameObject().AddComponent<CanvasGroup>().alpha = 0.0f;
+  engine.StepFrame();
+  EXPECT_EQ(Count(0, 0, kSize, kSize, red), 0);
+  EXPECT_GT(At(64, 64).g, 240);
 }
 
 }  // namespace
