@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_mesh_view.h"
+#include "engine/ui/ui_particles.h"
 #include "engine/window/window.h"
 
 namespace engine {
@@ -287,18 +288,48 @@ TEST_F(GlUiTest, MeshViewDrawsItsLayerInsideItsRectangleOverThePanelBeforeIt) {
   EXPECT_EQ(Count(45, 45, 83, 83, red), 38 * 38);
   EXPECT_EQ(Count(0, 0, kSize, 43, red) + Count(0, 85, kSize, kSize, red), 0);
   EXPECT_EQ(Count(0, 0, 43, kSize, red) + Count(85, 0, kSize, kSize, red), 0);
-  Pixel panel = At(30, 64);
-  EXPECT_GT(panel.g, 240);
-  EXPECT_LT(panel.r, 10);
-  Pixel wall = At(10, 10);
-  EXPECT_GT(wall.r, 240);
-  EXPECT_GT(wall.g, 240);
+  auto green = [](Pixel p) { return p.g > 240 && p.r < 10 && p.b < 10; };
+  auto yellow = [](Pixel p) { return p.r > 240 && p.g > 240 && p.b < 10; };
+  EXPECT_TRUE(green(At(30, 64))) << "the panel around the view";
+  EXPECT_TRUE(yellow(At(10, 10))) << "the scene around the panel";
 
   // Faded out with its canvas group, it draws nothing, and the panel shows through.
   view.gameObject().AddComponent<CanvasGroup>().alpha = 0.0f;
   engine.StepFrame();
   EXPECT_EQ(Count(0, 0, kSize, kSize, red), 0);
-  EXPECT_GT(At(64, 64).g, 240);
+  EXPECT_TRUE(green(At(64, 64)));
+}
+
+TEST_F(GlUiTest, UiParticlesDrawInTheirCanvasOrder) {
+  Rect({100, 100}, {0, 0}).gameObject().AddComponent<Image>().SetColor({1, 0, 0, 1});
+  auto canvas = [&](const char* name, int order) -> RectTransform& {
+    GameObject& go = scene.CreateGameObject(name);
+    auto& r = go.AddComponent<RectTransform>();
+    go.AddComponent<Canvas>().sortingOrder = order;
+    return r;
+  };
+  GameObject& emitter = CreateUiObject("Sparks", canvas("Particles", 1));
+  ParticleSystem& ps = emitter.AddComponent<ParticleSystem>();
+  ps.main.playOnAwake = false;
+  ps.main.startSpeed = 0.0f;
+  ps.main.startLifetime = 100.0f;
+  ps.main.startSize = 40.0f;
+  ps.main.startColor = Color(0, 1, 0, 1);
+  emitter.AddComponent<UiParticles>();
+  ps.Emit(3);
+  GameObject& cover = CreateUiObject("Cover", canvas("Top", 2));
+  cover.GetComponent<RectTransform>()->SetSizeDelta({60, 20});
+  cover.GetComponent<RectTransform>()->SetAnchoredPosition({0, 10});
+  cover.AddComponent<Image>().SetColor({1, 1, 1, 1});
+  engine.StepFrame();
+
+  // Over the lower canvas, under the higher one, and only as large as a particle.
+  auto green = [](Pixel p) { return p.g > 240 && p.r < 10 && p.b < 10; };
+  EXPECT_EQ(Count(0, 0, kSize, kSize, green), 40 * 40 - 40 * 20);
+  EXPECT_EQ(Count(44, 44, 84, 64, green), 40 * 20);
+  Pixel covered = At(64, 74);
+  EXPECT_GT(covered.r + covered.g + covered.b, 3 * 240);
+  EXPECT_GT(At(64, 100).r, 240);
 }
 
 }  // namespace
