@@ -190,8 +190,20 @@ void ParticleSystem::SetParticles(const std::vector<Particle>& particles, int co
   std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
 }
 
+namespace {
+float AgeOf(const Particle& p) { return 1.0f - std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f); }
+}  // namespace
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+  return colorOverLifetime ? p.startColor * colorOverLifetime(AgeOf(p)) : p.startColor;
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+  return p.startSize * (sizeOverLifetime ? sizeOverLifetime(AgeOf(p)) : 1.0f);
+}
+
 bool ParticleSystem::BuildBillboards(const Camera& camera, BillboardBatch& out) const {
-  if (particles_.empty() || !material) return false;
+  if (particles_.empty() || !material || !drawnByCameras) return false;
   glm::mat4 toWorld = SimulationToWorld();
   glm::vec3 right = camera.transform().right();
   glm::vec3 up = camera.transform().up();
@@ -200,9 +212,8 @@ bool ParticleSystem::BuildBillboards(const Camera& camera, BillboardBatch& out) 
   out.viewDepth = -(view * glm::vec4(transform().position(), 1.0f)).z;
   out.vertices.reserve(particles_.size() * 4);
   for (const Particle& p : particles_) {
-    float age = 1.0f - std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
-    Color c = colorOverLifetime ? p.startColor * colorOverLifetime(age) : p.startColor;
-    float size = p.startSize * (sizeOverLifetime ? sizeOverLifetime(age) : 1.0f);
+    Color c = ColorOf(p);
+    float size = SizeOf(p);
     glm::vec3 centre = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
     float a = glm::radians(p.rotation);
     glm::vec3 r = (right * std::cos(a) + up * std::sin(a)) * (size * 0.5f);

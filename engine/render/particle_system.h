@@ -96,6 +96,8 @@ class ParticleSystem : public Component {
 
   std::shared_ptr<Material> material;
   int layer = 0;
+  // Off for systems the UI draws on a canvas (UiParticles): no camera draws them.
+  bool drawnByCameras = true;
   std::uint32_t randomSeed = 0;
 
   void Play();
@@ -119,6 +121,13 @@ class ParticleSystem : public Component {
   // Replaces the live particles by the first `count` of `particles`.
   void SetParticles(const std::vector<Particle>& particles, int count);
 
+  // What a particle draws with at its age: start colour times colourOverLifetime,
+  // start size times sizeOverLifetime.
+  Color ColorOf(const Particle& p) const;
+  float SizeOf(const Particle& p) const;
+  // Simulation space to world space.
+  glm::mat4 SimulationToWorld() const;
+
   // Four vertices per particle, for the render system.
   bool BuildBillboards(const Camera& camera, BillboardBatch& out) const;
 
@@ -132,7 +141,6 @@ class ParticleSystem : public Component {
   void Step(float dt);
   void EmitOne();
   float Sample(const MinMax& range);
-  glm::mat4 SimulationToWorld() const;
 
   std::vector<Particle> particles_;
   std::minstd_rand rng_;

@@ -38,8 +38,9 @@ glm::u8vec4 ToColor32(glm::vec4 color) {
 
 UiDrawCommand& UiDrawList::Batch(const std::shared_ptr<const UiTexture>& texture,
                                  const std::shared_ptr<const UiMaterial>& material) {
-  if (commands_.empty() || commands_.back().texture != texture || commands_.back().material != material) {
-    commands_.push_back({texture, material, {}, {}});
+  if (commands_.empty() || commands_.back().custom || commands_.back().texture != texture ||
+      commands_.back().material != material) {
+    commands_.push_back({nullptr, texture, material, {}, {}});
   }
   return commands_.back();
 }
@@ -50,6 +51,10 @@ void UiDrawList::AddQuad(const std::shared_ptr<const UiTexture>& texture, const 
   auto base = static_cast<std::uint32_t>(c.vertices.size());
   for (int i = 0; i < 4; ++i) c.vertices.push_back({corners[i], uvs[i], colors[i]});
   for (std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) c.indices.push_back(base + i);
+}
+
+void UiDrawList::AddCustom(std::shared_ptr<const UiCustomDraw> custom) {
+  if (custom) commands_.push_back({std::move(custom), nullptr, nullptr, {}, {}});
 }
 
 void UiDrawList::AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points,
@@ -77,6 +82,7 @@ struct UiState {
   IUiRenderer* renderer = nullptr;
   Engine* hooked = nullptr;
   UiDrawList list;
+  std::vector<IWorldGraphic*> world;
 };
 
 UiState& ui() {
@@ -124,6 +130,24 @@ void UiSystem::EnsureHooked() {
 
 void UiSystem::BuildDrawList(UiDrawList& list) {
   for (Canvas* c : Canvas::DrawOrder()) DrawTree(c->gameObject(), list, true);
+}
+
+void UiSystem::AddWorldGraphic(IWorldGraphic* graphic) {
+  auto& w = ui().world;
+  if (graphic && std::find(w.begin(), w.end(), graphic) == w.end()) w.push_back(graphic);
+}
+
+void UiSystem::RemoveWorldGraphic(IWorldGraphic* graphic) { std::erase(ui().world, graphic); }
+
+void UiSystem::BuildWorldDrawList(UiDrawList& list, glm::vec3 eye) {
+  std::vector<std::pair<float, IWorldGraphic*>> order;
+  for (IWorldGraphic* g : ui().world) {
+    glm::vec3 d = g->WorldPosition() - eye;
+    order.emplace_back(glm::dot(d, d), g);
+  }
+  // Stable, so texts at one distance keep the order they were enabled in.
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [distance, g] : order) g->PopulateWorldDraw(list);
 }
 
 }  // namespace engine

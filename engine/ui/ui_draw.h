@@ -59,7 +59,16 @@ struct UiVertex {
   glm::u8vec4 color{255};
 };
 
+// Drawing that is not triangles (a 3D view inside a rectangle); the renderer
+// draws it at its place in the order. A renderer that does not know the kind
+// skips it.
+struct UiCustomDraw {
+  virtual ~UiCustomDraw() = default;
+};
+
 struct UiDrawCommand {
+  // Set on a command of its own, without vertices.
+  std::shared_ptr<const UiCustomDraw> custom;
   // Null: a plain white texture.
   std::shared_ptr<const UiTexture> texture;
   std::shared_ptr<const UiMaterial> material;
@@ -74,6 +83,7 @@ class UiDrawList {
   // corners: bottom left, top left, top right, bottom right.
   void AddQuad(const std::shared_ptr<const UiTexture>& texture, const std::shared_ptr<const UiMaterial>& material,
                const glm::vec3 corners[4], const glm::vec2 uvs[4], const glm::u8vec4 colors[4]);
+  void AddCustom(std::shared_ptr<const UiCustomDraw> custom);
   // A convex polygon as a fan around its first point.
   void AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points, glm::u8vec4 color);
 
@@ -86,6 +96,16 @@ class UiDrawList {
 };
 
 glm::u8vec4 ToColor32(glm::vec4 color);
+
+// Something drawn with the UI's materials but placed in the 3D scene (world
+// text): the renderer draws these with the main camera, against the scene's
+// depth, before the canvases. Positions it adds are in world units.
+class IWorldGraphic {
+ public:
+  virtual ~IWorldGraphic() = default;
+  virtual glm::vec3 WorldPosition() const = 0;
+  virtual void PopulateWorldDraw(UiDrawList& list) = 0;
+};
 
 class IUiRenderer {
  public:
@@ -103,6 +123,12 @@ class UiSystem {
   static void EnsureHooked();
   // Every enabled canvas, lowest sorting order first.
   static void BuildDrawList(UiDrawList& list);
+
+  // Live world graphics register themselves while enabled.
+  static void AddWorldGraphic(IWorldGraphic* graphic);
+  static void RemoveWorldGraphic(IWorldGraphic* graphic);
+  // Farthest from `eye` first: they blend without writing depth.
+  static void BuildWorldDrawList(UiDrawList& list, glm::vec3 eye);
 };
 
 }  // namespace engine

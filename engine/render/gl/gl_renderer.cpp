@@ -547,7 +547,9 @@ void GlRenderer::Render(const RenderFrame& frame) {
   for (const CameraView& view : frame.cameras) DrawCamera(view, frame, lightViewProj);
   if (drawOverlay) {
     glViewport(0, 0, width, height);
+    drawing_ = &frame;
     drawOverlay(width, height);
+    drawing_ = nullptr;
     glBindVertexArray(0);
   }
 

@@ -39,6 +39,11 @@ class GlRenderer final : public IRenderBackend {
   // this frame buffer bound.
   std::function<void(int width, int height)> drawOverlay;
 
+  // Draws one more view into the frame being drawn, in its light but without
+  // shadows (the UI's mesh views). Only from inside drawOverlay; it leaves
+  // the viewport, program, vertex array and blending changed.
+  void DrawSceneView(const CameraView& view);
+
   int samples() const { return samples_; }
   int lastDrawCalls() const { return drawCalls_; }
 
@@ -121,6 +126,7 @@ class GlRenderer final : public IRenderBackend {
 
   std::uint64_t frame_ = 0;
   bool rendered_ = false;
+  const RenderFrame* drawing_ = nullptr;
   int drawCalls_ = 0;
 };
 

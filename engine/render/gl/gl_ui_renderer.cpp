@@ -6,8 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl/gl_shaders.h"
 #include "engine/render/screen.h"
+#include "engine/ui/ui_mesh_view.h"
 
 namespace engine::gl {
 namespace {
@@ -22,7 +24,7 @@ layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec4 a_uvRect;
-uniform vec2 u_screen;
+uniform mat4 u_toClip;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_uvRect;
@@ -30,7 +32,7 @@ void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_uvRect = a_uvRect;
-  gl_Position = vec4(a_position.xy / u_screen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = u_toClip * vec4(a_position, 1.0);
 }
 )";
 
@@ -131,6 +133,15 @@ float EffectReach(const UiMaterial& m) {
   return reach > 0.0f ? std::min(reach, kMaxEffectTexels * 2.0f) + 1.0f : 0.0f;
 }
 
+// Screen pixels (origin bottom left) to clip space, flat at depth 0.
+glm::mat4 ScreenToClip(glm::vec2 screen) {
+  glm::mat4 m(0.0f);
+  m[0][0] = 2.0f / screen.x;
+  m[1][1] = 2.0f / screen.y;
+  m[3] = glm::vec4(-1.0f, -1.0f, 0.0f, 1.0f);
+  return m;
+}
+
 }  // namespace
 
 GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine), target_(target) {
@@ -141,7 +152,7 @@ GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine)
   for (Program* p : {&default_, &text_}) {
     if (!p->id) continue;
     auto loc = [&](const char* name) { return glGetUniformLocation(p->id, name); };
-    p->screen = loc("u_screen");
+    p->toClip = loc("u_toClip");
     p->textured = loc("u_textured");
     p->color = loc("u_color");
     p->faceColor = loc("u_faceColor");
@@ -200,6 +211,12 @@ GlUiRenderer::~GlUiRenderer() {
 void GlUiRenderer::DrawUi(const UiDrawList& list, glm::vec2 screenSize) {
   pending_ = list;
   screenSize_ = screenSize;
+  world_.Clear();
+  worldCamera_ = Camera::main();
+  if (worldCamera_) {
+    UiSystem::BuildWorldDrawList(world_, worldCamera_->transform().position());
+    worldViewProj_ = worldCamera_->projectionMatrix() * worldCamera_->worldToCameraMatrix();
+  }
 }
 
 GLuint GlUiRenderer::TextureFor(const UiTexture* texture) {
@@ -229,9 +246,30 @@ GLuint GlUiRenderer::TextureFor(const UiTexture* texture) {
 void GlUiRenderer::Draw(int width, int height) {
   ++frame_;
   drawCalls_ = 0;
-  if (!ok_ || pending_.commands().empty()) return;
-  glm::vec2 screen = screenSize_.x > 0.0f && screenSize_.y > 0.0f ? screenSize_ : glm::vec2(width, height);
+  if (!ok_) return;
+  // World text first: it belongs to the scene, which the canvases cover.
+  if (worldCamera_ && !world_.commands().empty()) {
+    Rect r = worldCamera_->rect;
+    glViewport(static_cast<int>(r.x * width), static_cast<int>(r.y * height), static_cast<int>(r.width * width),
+               static_cast<int>(r.height * height));
+    DrawList(world_, worldViewProj_, glm::vec2(width, height), true, width, height);
+    glViewport(0, 0, width, height);
+  }
+  // The camera is only known alive for the frame it was taken in.
+  worldCamera_ = nullptr;
+  if (!pending_.commands().empty()) {
+    glm::vec2 screen = screenSize_.x > 0.0f && screenSize_.y > 0.0f ? screenSize_ : glm::vec2(width, height);
+    DrawList(pending_, ScreenToClip(screen), screen, false, width, height);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(0);
+  CollectGarbage();
+}
 
+void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm::vec2 screen, bool depthTest,
+                            int width, int height) {
   // One buffer for the frame; text quads grow by their effects' reach.
   vertices_.clear();
   indices_.clear();
@@ -239,7 +277,7 @@ void GlUiRenderer::Draw(int width, int height) {
     std::size_t first, count;
   };
   std::vector<Range> ranges;
-  for (const UiDrawCommand& c : pending_.commands()) {
+  for (const UiDrawCommand& c : list.commands()) {
     auto base = static_cast<std::uint32_t>(vertices_.size());
     ranges.push_back({indices_.size(), c.indices.size()});
     bool text = IsText(c.material.get()) && c.texture;
@@ -279,24 +317,44 @@ void GlUiRenderer::Draw(int width, int height) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)), vertices_.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
                GL_STREAM_DRAW);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  auto uiState = [&] {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindVertexArray(vao_);
+    // Tested against the scene's depth when asked, but never written: the UI
+    // and world text blend over what is behind them.
+    if (depthTest) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+  };
+  uiState();
 
   const Program* current = nullptr;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    const UiDrawCommand& c = pending_.commands()[i];
+    const UiDrawCommand& c = list.commands()[i];
+    if (auto* sceneView = dynamic_cast<const UiSceneViewDraw*>(c.custom.get())) {
+      DrawSceneView(*sceneView, screen, width, height);
+      uiState();
+      current = nullptr;
+      continue;
+    }
     if (ranges[i].count == 0) continue;
     const UiMaterial* m = c.material.get();
     const Program& p = IsText(m) ? text_ : default_;
     if (&p != current) {
       current = &p;
       glUseProgram(p.id);
-      glUniform2f(p.screen, screen.x, screen.y);
+      glUniformMatrix4fv(p.toClip, 1, GL_FALSE, &toClip[0][0]);
     }
     GLuint texture = TextureFor(c.texture.get());
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -316,10 +374,19 @@ void GlUiRenderer::Draw(int width, int height) {
                    reinterpret_cast<void*>(ranges[i].first * sizeof(std::uint32_t)));
     ++drawCalls_;
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glUseProgram(0);
-  CollectGarbage();
+}
+
+void GlUiRenderer::DrawSceneView(const UiSceneViewDraw& draw, glm::vec2 screen, int width, int height) {
+  // The view's rectangle is in UI pixels; the frame buffer may be sized apart.
+  CameraView view = draw.view;
+  glm::vec2 scale(width / screen.x, height / screen.y);
+  auto x0 = static_cast<int>(std::floor(view.x * scale.x)), y0 = static_cast<int>(std::floor(view.y * scale.y));
+  view.width = static_cast<int>(std::ceil((view.x + view.width) * scale.x)) - x0;
+  view.height = static_cast<int>(std::ceil((view.y + view.height) * scale.y)) - y0;
+  view.x = x0;
+  view.y = y0;
+  target_.DrawSceneView(view);
+  ++drawCalls_;
 }
 
 void GlUiRenderer::CollectGarbage() {

@@ -13,6 +13,10 @@
 // offsets are in atlas texels, so they scale with the font size; colours that
 // are black add no highlight or reflection. Everything else draws texture times
 // vertex colour times the material's "_Color" (white when unset).
+//
+// World graphics (WorldText) draw first, with the main camera, tested against
+// the scene's depth and not writing it. Mesh views (UiMeshView) draw through
+// the scene renderer at their place in the list, inside their rectangle.
 
 #include <epoxy/gl.h>
 
@@ -22,6 +26,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui_draw.h"
+
+namespace engine {
+class Camera;
+struct UiSceneViewDraw;
+}
 
 namespace engine::gl {
 
@@ -53,11 +62,15 @@ class GlUiRenderer final : public IUiRenderer {
   };
   struct Program {
     GLuint id = 0;
-    GLint screen = -1, textured = -1, color = -1, faceColor = -1, outlineColor = -1, outlineWidth = -1, underlayColor = -1;
+    GLint toClip = -1, textured = -1, color = -1, faceColor = -1, outlineColor = -1, outlineWidth = -1, underlayColor = -1;
     GLint underlayOffset = -1, underlayDilate = -1, specularColor = -1, reflectOutlineColor = -1;
   };
 
   void Draw(int width, int height);
+  // toClip maps the list's positions to clip space; screen is the UI's size in
+  // pixels, for the views it places by pixel.
+  void DrawList(const UiDrawList& list, const glm::mat4& toClip, glm::vec2 screen, bool depthTest, int width, int height);
+  void DrawSceneView(const UiSceneViewDraw& draw, glm::vec2 screen, int width, int height);
   GLuint TextureFor(const UiTexture* texture);
   void CollectGarbage();
 
@@ -69,6 +82,10 @@ class GlUiRenderer final : public IUiRenderer {
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   UiDrawList pending_;
+  UiDrawList world_;
+  // The main camera as the UI's draw list was taken (live until the frame is drawn).
+  const Camera* worldCamera_ = nullptr;
+  glm::mat4 worldViewProj_{1.0f};
   glm::vec2 screenSize_{0.0f};
   std::uint64_t frame_ = 0;
   int drawCalls_ = 0;

@@ -1,6 +1,6 @@
 // The UI drawn over a real GL frame (offscreen driver without a display):
-// images, sprites whose pixels change, and text with the font material's
-// outline and underlay.
+// images, sprites whose pixels change, text with the font material's outline
+// and underlay, and text placed in the scene.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,8 +15,11 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/text/rich_text.h"
+#include "engine/text/world_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_mesh_view.h"
+#include "engine/ui/ui_particles.h"
 #include "engine/window/window.h"
 
 namespace engine {
@@ -93,6 +96,14 @@ class GlUiTest : public ::testing::Test {
     t.SetAlignment(TextAnchor::MiddleCenter);
     t.SetText(content);
     return t;
+  }
+
+  // Opaque and lit by its emission alone, so its pixels are exactly `c`.
+  static std::shared_ptr<Material> Glowing(Color c) {
+    auto m = Material::Create("Glaze/Lit");
+    m->SetColorValue(Color(0, 0, 0, 1));
+    m->SetColor("_EmissionColor", c);
+    return m;
   }
 
   Engine engine;
@@ -212,6 +223,113 @@ TEST_F(GlUiTest, CanvasGroupAlphaAndSortingOrderReachThePixels) {
   engine.StepFrame();
   EXPECT_GT(At(64, 64).r, 240);
   EXPECT_LT(At(64, 64).g, 10);
+}
+
+TEST_F(GlUiTest, WorldTextIsHiddenByNearerGeometryAndDrawnOverFartherGeometry) {
+  // A red wall across the view at z 0; the camera stands at z -10.
+  struct Case {
+    float textZ;
+    bool visible;
+  };
+  for (Case c : {Case{2.0f, false}, Case{-2.0f, true}}) {
+    GameObject& wall = scene.CreateGameObject("Wall");
+    wall.AddComponent<MeshRenderer>(Meshes::Quad({40, 40}), std::vector<std::shared_ptr<Material>>{Glowing(Color(1, 0, 0, 1))});
+    GameObject& label = scene.CreateGameObject("Label");
+    label.transform().localPosition = {0, 0, c.textZ};
+    label.transform().localScale = glm::vec3(0.05f);
+    WorldText& text = label.AddComponent<WorldText>();
+    text.SetFontSize(40);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    text.SetText("HH");
+    engine.StepFrame();
+    auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    int shown = Count(0, 0, kSize, kSize, white);
+    if (c.visible) {
+      // Around the centre, as the origin it is laid out from.
+      EXPECT_GT(shown, 60) << "z " << c.textZ;
+      EXPECT_GT(Count(32, 32, 96, 96, white), shown * 9 / 10);
+    } else {
+      EXPECT_EQ(shown, 0) << "z " << c.textZ;
+    }
+    EXPECT_GT(At(4, 4).r, 240) << "the text leaves the wall's depth alone";
+    DestroyImmediate(wall);
+    DestroyImmediate(label);
+  }
+}
+
+TEST_F(GlUiTest, MeshViewDrawsItsLayerInsideItsRectangleOverThePanelBeforeIt) {
+  constexpr int kIconLayer = 8;
+  Camera& mainCamera = *Camera::main();
+  mainCamera.cullingMask &= ~(1u << kIconLayer);
+  auto quad = [&](const char* name, glm::vec3 at, Color c, int layer) {
+    GameObject& go = scene.CreateGameObject(name);
+    go.transform().localPosition = at;
+    go.AddComponent<MeshRenderer>(Meshes::Quad({20, 20}), std::vector<std::shared_ptr<Material>>{Glowing(c)}).layer = layer;
+  };
+  // Close to the main camera: its depth would hide the icon without the view's own clear.
+  quad("Near wall", {0, 0, -8}, Color(1, 1, 0, 1), 0);
+  quad("Icon", {0, 0, 0}, Color(1, 0, 0, 1), kIconLayer);
+  // In the icon camera's way, but on a layer it does not draw.
+  quad("Other", {0, 0, -1}, Color(0, 1, 1, 1), 0);
+
+  GameObject& eye = scene.CreateGameObject("Icon camera");
+  eye.transform().localPosition = {0, 0, -5};
+  Camera& iconCamera = eye.AddComponent<Camera>();
+  iconCamera.cullingMask = 1u << kIconLayer;
+  iconCamera.SetEnabled(false);
+
+  Rect({80, 80}, {0, 0}).gameObject().AddComponent<Image>().SetColor({0, 1, 0, 1});
+  UiMeshView& view = Rect({40, 40}, {0, 0}).gameObject().AddComponent<UiMeshView>();
+  view.camera = iconCamera;
+  engine.StepFrame();
+
+  auto red = [](Pixel p) { return p.r > 240 && p.g < 10 && p.b < 10; };
+  // The rectangle [44, 84) is all icon, and the icon shows nowhere else.
+  EXPECT_EQ(Count(45, 45, 83, 83, red), 38 * 38);
+  EXPECT_EQ(Count(0, 0, kSize, 43, red) + Count(0, 85, kSize, kSize, red), 0);
+  EXPECT_EQ(Count(0, 0, 43, kSize, red) + Count(85, 0, kSize, kSize, red), 0);
+  auto green = [](Pixel p) { return p.g > 240 && p.r < 10 && p.b < 10; };
+  auto yellow = [](Pixel p) { return p.r > 240 && p.g > 240 && p.b < 10; };
+  EXPECT_TRUE(green(At(30, 64))) << "the panel around the view";
+  EXPECT_TRUE(yellow(At(10, 10))) << "the scene around the panel";
+
+  // Faded out with its canvas group, it draws nothing, and the panel shows through.
+  view.gameObject().AddComponent<CanvasGroup>().alpha = 0.0f;
+  engine.StepFrame();
+  EXPECT_EQ(Count(0, 0, kSize, kSize, red), 0);
+  EXPECT_TRUE(green(At(64, 64)));
+}
+
+TEST_F(GlUiTest, UiParticlesDrawInTheirCanvasOrder) {
+  Rect({100, 100}, {0, 0}).gameObject().AddComponent<Image>().SetColor({1, 0, 0, 1});
+  auto canvas = [&](const char* name, int order) -> RectTransform& {
+    GameObject& go = scene.CreateGameObject(name);
+    auto& r = go.AddComponent<RectTransform>();
+    go.AddComponent<Canvas>().sortingOrder = order;
+    return r;
+  };
+  GameObject& emitter = CreateUiObject("Sparks", canvas("Particles", 1));
+  ParticleSystem& ps = emitter.AddComponent<ParticleSystem>();
+  ps.main.playOnAwake = false;
+  ps.main.startSpeed = 0.0f;
+  ps.main.startLifetime = 100.0f;
+  ps.main.startSize = 40.0f;
+  ps.main.startColor = Color(0, 1, 0, 1);
+  emitter.AddComponent<UiParticles>();
+  ps.Emit(3);
+  GameObject& cover = CreateUiObject("Cover", canvas("Top", 2));
+  cover.GetComponent<RectTransform>()->SetSizeDelta({60, 20});
+  cover.GetComponent<RectTransform>()->SetAnchoredPosition({0, 10});
+  cover.AddComponent<Image>().SetColor({1, 1, 1, 1});
+  engine.StepFrame();
+
+  // Over the lower canvas, under the higher one, and only as large as a particle.
+  auto green = [](Pixel p) { return p.g > 240 && p.r < 10 && p.b < 10; };
+  EXPECT_EQ(Count(0, 0, kSize, kSize, green), 40 * 40 - 40 * 20);
+  EXPECT_EQ(Count(44, 44, 84, 64, green), 40 * 20);
+  Pixel covered = At(64, 74);
+  EXPECT_GT(covered.r + covered.g + covered.b, 3 * 240);
+  EXPECT_GT(At(64, 100).r, 240);
 }
 
 }  // namespace
