@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -42,6 +46,12 @@ constexpr std::uint64_t kKeepUnusedFrames = 120;
 }  // namespace
 
 GlRenderer::GlRenderer() {
+#ifdef __GLIBC__
+  // The software rasteriser allocates and frees large blocks on every draw; with
+  // the default trim threshold the heap's top went back to the system each time
+  // and its pages were faulted in again, which cost more than the drawing.
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
   desktop_ = epoxy_is_desktop_gl();
   ok_ = true;
   for (int i = 0; i < static_cast<int>(Program::Count); ++i) {
