@@ -9,7 +9,8 @@
 // whole in the portrait view, built the way the board views build it: one
 // floor tile renderer per cell (tile and grout slots, tinted through property
 // blocks under stations), a ring of 332 walls, 300 belts, 24 stations and 40
-// donuts: about 7000 renderers and 13700 draw items.
+// donuts: about 7000 renderers and 13700 draw items. The third argument is the
+// shadow quality (0 none, the default; 1 hard; 2 soft).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -178,15 +179,20 @@ void BM_FrameLargestBoard(benchmark::State& state) {
     auto& r = AddPiece(scene, {x, row, -0.4f}, donutMesh, {dough});
     r.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
   }
+  engine::QualitySettings::SetShadows(static_cast<engine::ShadowQuality>(state.range(2)));
   RunFrames(state, engine, *window);
+  engine::QualitySettings::SetShadows(engine::ShadowQuality::Disable);
   state.counters["renderers"] = static_cast<double>(renderers.size());
 }
-// Arguments: antialiasing samples, floor tile (0 slab, 1 rounded).
+// Arguments: antialiasing samples, floor tile (0 slab, 1 rounded), shadows.
 BENCHMARK(BM_FrameLargestBoard)
-    ->Args({0, 0})
-    ->Args({4, 0})
-    ->Args({0, 1})
-    ->Args({4, 1})
+    ->Args({0, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({4, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
+    ->Args({4, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

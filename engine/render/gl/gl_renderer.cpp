@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -42,6 +46,12 @@ constexpr std::uint64_t kKeepUnusedFrames = 120;
 }  // namespace
 
 GlRenderer::GlRenderer() {
+#ifdef __GLIBC__
+  // The software rasteriser allocates and frees large blocks on every draw; with
+  // the default trim threshold the heap's top went back to the system each time
+  // and its pages were faulted in again, which cost more than the drawing.
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
   desktop_ = epoxy_is_desktop_gl();
   ok_ = true;
   for (int i = 0; i < static_cast<int>(Program::Count); ++i) {
@@ -84,6 +94,7 @@ GlRenderer::GlRenderer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &shadowInstanceVbo_);
   glGenVertexArrays(1, &billboardVao_);
   glGenBuffers(1, &billboardVbo_);
   glGenBuffers(1, &billboardIbo_);
@@ -119,6 +130,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &billboardVbo_);
   glDeleteBuffers(1, &billboardIbo_);
   glDeleteBuffers(1, &instanceVbo_);
+  glDeleteBuffers(1, &shadowInstanceVbo_);
   DestroyTargets();
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
@@ -302,17 +314,65 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);  // both faces, so thin and open meshes still cast
-  const ProgramInfo& p = programs_[static_cast<int>(Program::ShadowDepth)];
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  for (const DrawItem& d : main.opaque) {
-    if (!d.castShadows) continue;
+  // Consecutive casters of one mesh and slot go as one instanced call, whatever
+  // their materials: depth needs only the model matrix.
+  shadowModels_.clear();
+  runs_.clear();
+  const std::vector<DrawItem>& items = main.opaque;
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t n = 1;
+    if (items[i].castShadows) {
+      while (i + n < items.size() && items[i + n].castShadows && items[i + n].mesh == items[i].mesh &&
+             items[i + n].subMesh == items[i].subMesh) {
+        ++n;
+      }
+    }
+    if (instancing && n >= 2) {
+      runs_.push_back({i, n, shadowModels_.size()});
+      for (std::size_t k = i; k < i + n; ++k) shadowModels_.push_back(items[k].model);
+    }
+    i += n;
+  }
+  if (!shadowModels_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowModels_.size() * sizeof(glm::mat4)),
+                 shadowModels_.data(), GL_STREAM_DRAW);
+  }
+  const ProgramInfo& single = programs_[static_cast<int>(Program::ShadowDepth)];
+  const ProgramInfo& instanced = programs_[static_cast<int>(Program::ShadowDepthInstanced)];
+  glUseProgram(instanced.id);
+  glUniformMatrix4fv(instanced.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glUseProgram(single.id);
+  glUniformMatrix4fv(single.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  const ProgramInfo* current = &single;
+  std::size_t nextRun = 0;
+  for (std::size_t i = 0; i < items.size();) {
+    const DrawItem& d = items[i];
+    bool isRun = nextRun < runs_.size() && runs_[nextRun].first == i;
+    if (!isRun && !d.castShadows) {
+      ++i;
+      continue;
+    }
+    const ProgramInfo& p = isRun ? instanced : single;
+    if (&p != current) {
+      glUseProgram(p.id);
+      current = &p;
+    }
     GpuMesh& g = Upload(*d.mesh);
     glBindVertexArray(g.vao);
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
     const SubMesh& sub = d.mesh->subMeshes[d.subMesh];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t)));
+    auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
+    if (isRun) {
+      const InstanceRun& run = runs_[nextRun++];
+      BindShadowInstances(g, run.offset);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart,
+                              static_cast<GLsizei>(run.count));
+      i += run.count;
+    } else {
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart);
+      ++i;
+    }
     ++drawCalls_;
   }
   glEnable(GL_CULL_FACE);
@@ -406,6 +466,19 @@ void GlRenderer::BindInstances(GpuMesh& mesh, std::size_t offset) {
     for (GLuint a = kInstanceModelAttribute; a <= kInstanceEmissionAttribute; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
+    }
+  }
+}
+
+void GlRenderer::BindShadowInstances(GpuMesh& mesh, std::size_t offset) {
+  glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo_);
+  auto stride = static_cast<GLsizei>(sizeof(glm::mat4));
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(kInstanceModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset * sizeof(glm::mat4) + c * 4 * sizeof(float)));
+    if (!mesh.instanceArrays) {
+      glEnableVertexAttribArray(kInstanceModelAttribute + c);
+      glVertexAttribDivisor(kInstanceModelAttribute + c, 1);
     }
   }
 }

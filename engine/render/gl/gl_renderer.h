@@ -48,8 +48,9 @@ class GlRenderer final : public IRenderBackend {
   int lastDrawCalls() const { return drawCalls_; }
 
   // Consecutive opaque or transparent items with the same lit material, mesh
-  // and slot are drawn as one instanced call; off draws each item alone. The
-  // pixels are the same either way.
+  // and slot are drawn as one instanced call, and consecutive shadow casters
+  // with the same mesh and slot as one call into the shadow map; off draws
+  // each item alone. The pixels are the same either way.
   bool instancing = true;
 
  private:
@@ -97,6 +98,7 @@ class GlRenderer final : public IRenderBackend {
   void ApplyMaterial(const ProgramInfo& p, const Material& material);
   void FindInstanceRuns(const std::vector<DrawItem>& items);
   void BindInstances(GpuMesh& mesh, std::size_t offset);
+  void BindShadowInstances(GpuMesh& mesh, std::size_t offset);
   void DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj);
   void ApplyBlend(BlendMode mode, bool depthWrite);
   void CollectGarbage();
@@ -121,6 +123,8 @@ class GlRenderer final : public IRenderBackend {
   GLuint instanceVbo_ = 0;
   std::vector<InstanceData> instances_;
   std::vector<InstanceRun> runs_;
+  GLuint shadowInstanceVbo_ = 0;
+  std::vector<glm::mat4> shadowModels_;
   const ProgramInfo* currentProgram_ = nullptr;
   const Material* currentMaterial_ = nullptr;
 

@@ -139,7 +139,12 @@ void main() {
 
 constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 a_position;
+#ifdef INSTANCED
+layout(location = 4) in mat4 a_model;
+#define u_model a_model
+#else
 uniform mat4 u_model;
+#endif
 uniform mat4 u_viewProj;
 void main() {
   gl_Position = u_viewProj * u_model * vec4(a_position, 1.0);
@@ -182,13 +187,14 @@ ProgramSource SourceOf(Program program) {
     case Program::Gradient: return {kMeshVertex, kGradientFragment};
     case Program::Scrim: return {kMeshVertex, kScrimFragment};
     case Program::ShadowDepth: return {kShadowVertex, kShadowFragment};
+    case Program::ShadowDepthInstanced: return {kShadowVertex, kShadowFragment, "#define INSTANCED\n"};
     case Program::Count: break;
   }
   return {kMeshVertex, kUnlitFragment};
 }
 
 GLuint BuildProgram(Program program, bool desktop) {
-  const char* names[] = {"Lit", "Unlit", "Gradient", "Scrim", "ShadowDepth", "LitInstanced"};
+  const char* names[] = {"Lit", "Unlit", "Gradient", "Scrim", "ShadowDepth", "LitInstanced", "ShadowDepthInstanced"};
   return BuildProgram(SourceOf(program), names[static_cast<int>(program)], desktop);
 }
 

@@ -9,8 +9,9 @@
 namespace engine::gl {
 
 // LitInstanced draws many copies of one mesh and material in one call, reading
-// each copy's matrices and colours from per-instance attributes.
-enum class Program : int { Lit, Unlit, Gradient, Scrim, ShadowDepth, LitInstanced, Count };
+// each copy's matrices and colours from per-instance attributes;
+// ShadowDepthInstanced reads only the model matrix.
+enum class Program : int { Lit, Unlit, Gradient, Scrim, ShadowDepth, LitInstanced, ShadowDepthInstanced, Count };
 
 // Attribute locations shared by every program.
 constexpr GLuint kPositionAttribute = 0;

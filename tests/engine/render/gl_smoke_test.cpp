@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -165,8 +166,16 @@ TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
     go.transform().localPosition = {0.5f * static_cast<float>(i) - 0.5f, 0, -1.0f - 0.3f * static_cast<float>(i)};
     go.AddComponent<MeshRenderer>(pane, std::vector<std::shared_ptr<Material>>{glass});
   }
-  for (int samples : {0, 4}) {
-    ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
+  // With shadows the 24 opaque tiles also go into the shadow map, as one call.
+  struct Case {
+    int samples;
+    ShadowQuality shadows;
+    int singleDraws, instancedDraws;
+  };
+  for (const Case& c : {Case{0, ShadowQuality::Disable, 27, 2}, Case{4, ShadowQuality::Disable, 27, 2},
+                        Case{0, ShadowQuality::HardOnly, 51, 3}, Case{4, ShadowQuality::All, 51, 3}}) {
+    ASSERT_TRUE(QualitySettings::SetAntiAliasing(c.samples));
+    QualitySettings::SetShadows(c.shadows);
     window->renderer().instancing = false;
     engine.StepFrame();
     std::vector<std::uint8_t> single = Frame();
@@ -174,12 +183,13 @@ TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
     window->renderer().instancing = true;
     engine.StepFrame();
     std::vector<std::uint8_t> instanced = Frame();
-    EXPECT_EQ(singleDraws, 27);
-    EXPECT_EQ(window->renderer().lastDrawCalls(), 2) << samples << " samples";
+    std::string what = std::to_string(c.samples) + " samples, shadows " + std::to_string(static_cast<int>(c.shadows));
+    EXPECT_EQ(singleDraws, c.singleDraws) << what;
+    EXPECT_EQ(window->renderer().lastDrawCalls(), c.instancedDraws) << what;
     ASSERT_EQ(single.size(), instanced.size());
     int differing = 0;
     for (std::size_t i = 0; i < single.size(); ++i) differing += single[i] != instanced[i];
-    EXPECT_EQ(differing, 0) << samples << " samples";
+    EXPECT_EQ(differing, 0) << what;
   }
 }
 
