@@ -1,11 +1,9 @@
 #pragma once
 // Values over time, for animation clips and transitions written in code.
 //
-// AnimationCurve: float keys with tangents, evaluated by cubic Hermite
-// interpolation and held constant outside its keys (EaseInOut gives the
-// smooth-step progress curve). Keyframes<T>: a track of values of any type that
-// Lerp knows, linear or eased between keys. Playhead: a clock over a length
-// that fires the timed events it passes.
+// Keyframes<T>: a track of values of any type that Lerp knows, linear or eased
+// between keys (float curves with tangents are the tween layer's AnimationCurve).
+// Playhead: a clock over a length that fires the timed events it passes.
 
 #include <algorithm>
 #include <cmath>
@@ -17,38 +15,17 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/color.h"
+#include "engine/tween/animation_curve.h"
 
 namespace engine {
-
-struct Keyframe {
-  float time = 0;
-  float value = 0;
-  float inTangent = 0;
-  float outTangent = 0;
-};
-
-class AnimationCurve {
- public:
-  AnimationCurve() = default;
-  explicit AnimationCurve(std::vector<Keyframe> keys);
-  static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
-  static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
-  static AnimationCurve Constant(float timeStart, float timeEnd, float value);
-
-  float Evaluate(float time) const;
-  const std::vector<Keyframe>& keys() const { return keys_; }
-  void AddKey(const Keyframe& key);
-
- private:
-  std::vector<Keyframe> keys_;
-};
 
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
 inline Color Lerp(const Color& a, const Color& b, float t) { return Color::LerpUnclamped(a, b, t); }
 inline glm::quat Lerp(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, t); }
 
-enum class Ease : std::uint8_t { Linear, InOut, Step };
+// How a key moves to the next; apart from the tween layer's Ease, which names easing functions.
+enum class KeyframeEase : std::uint8_t { Linear, InOut, Step };
 
 template <typename T>
 class Keyframes {
@@ -56,11 +33,11 @@ class Keyframes {
   struct Key {
     float time;
     T value;
-    Ease ease = Ease::Linear;  // from this key to the next
+    KeyframeEase ease = KeyframeEase::Linear;  // from this key to the next
   };
   Keyframes() = default;
   Keyframes(std::initializer_list<Key> keys) : keys_(keys) { Sort(); }
-  Keyframes& Add(float time, T value, Ease ease = Ease::Linear) {
+  Keyframes& Add(float time, T value, KeyframeEase ease = KeyframeEase::Linear) {
     keys_.push_back({time, std::move(value), ease});
     Sort();
     return *this;
@@ -78,8 +55,8 @@ class Keyframes {
     const Key& b = *next;
     float span = b.time - a.time;
     float t = span > 0 ? (time - a.time) / span : 1.0f;
-    if (a.ease == Ease::Step) return a.value;
-    if (a.ease == Ease::InOut) t = t * t * (3 - 2 * t);
+    if (a.ease == KeyframeEase::Step) return a.value;
+    if (a.ease == KeyframeEase::InOut) t = t * t * (3 - 2 * t);
     return Lerp(a.value, b.value, t);
   }
 

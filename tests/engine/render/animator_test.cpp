@@ -187,9 +187,9 @@ TEST(CurveTest, EaseInOutAndKeyframesInterpolate) {
   AnimationCurve line = AnimationCurve::Linear(0, 2, 4, 10);
   EXPECT_FLOAT_EQ(line.Evaluate(1), 4);
 
-  Keyframes<Color> fade{{0, Color::white()}, {2, Color(1, 1, 1, 0), Ease::Linear}};
+  Keyframes<Color> fade{{0, Color::white()}, {2, Color(1, 1, 1, 0), KeyframeEase::Linear}};
   EXPECT_FLOAT_EQ(fade.Evaluate(0.5f).a, 0.75f);
-  Keyframes<float> steps{{0, 1, Ease::Step}, {1, 5}};
+  Keyframes<float> steps{{0, 1, KeyframeEase::Step}, {1, 5}};
   EXPECT_FLOAT_EQ(steps.Evaluate(0.99f), 1);
   EXPECT_FLOAT_EQ(steps.Evaluate(1), 5);
 }
