@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "tests/support/fixed_system_facts.h"
 
 namespace engine {
 namespace {
@@ -106,24 +107,9 @@ TEST(FrameLoop, RunStopsOnQuitAndNotifiesQuit) {
   EXPECT_TRUE(q.quitSeen);
 }
 
-class FixedFacts final : public ISystemFacts {
- public:
-  std::int64_t UtcNowTicks() const override { return 0; }
-  double MonotonicSeconds() const override { return 0; }
-  std::string TimeZoneName() const override { return "UTC"; }
-  std::string LocaleName() const override { return locale; }
-  std::string HostName() const override { return "host"; }
-  std::string UserName() const override { return "player"; }
-  std::string MachineId() const override { return "id"; }
-  std::string DeviceModel() const override { return "model"; }
-  std::string SystemName() const override { return "Linux"; }
-  std::string SystemRelease() const override { return "6"; }
-  float ScreenDpi() const override { return 96; }
-  std::string locale = "fr_FR";
-};
-
 TEST(Application, SystemFactsSeamAndLanguageFromLocale) {
-  auto facts = std::make_shared<FixedFacts>();
+  auto facts = std::make_shared<testing_support::FixedSystemFacts>();
+  facts->locale = std::string("fr_FR");
   Application::SetSystemFacts(facts);
   EXPECT_EQ(Application::systemLanguage(), "French");
   facts->locale.clear();  // assigning a literal here trips a false -Wrestrict in GCC 12

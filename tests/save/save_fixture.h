@@ -14,25 +14,11 @@
 #include "save/save_manager.h"
 #include "save/save_services.h"
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/fixed_system_facts.h"
 
 namespace KWB {
 
-class FixedClock final : public engine::ISystemFacts {
- public:
-  std::int64_t UtcNowTicks() const override { return ticks; }
-  double MonotonicSeconds() const override { return 0; }
-  std::string TimeZoneName() const override { return "UTC"; }
-  std::string LocaleName() const override { return "C"; }
-  std::string HostName() const override { return "host"; }
-  std::string UserName() const override { return "player"; }
-  std::string MachineId() const override { return "id"; }
-  std::string DeviceModel() const override { return "model"; }
-  std::string SystemName() const override { return "Linux"; }
-  std::string SystemRelease() const override { return "6"; }
-  float ScreenDpi() const override { return 96; }
-  // 2026-01-01 00:00 UTC.
-  std::int64_t ticks = 639'028'224'000'000'000;
-};
+using FixedClock = testing_support::FixedSystemFacts;
 
 class SaveTest : public PlatformTest {
  protected:
