@@ -65,6 +65,7 @@ void RunFrames(benchmark::State& state, engine::Engine& engine, engine::Window& 
     glFinish();
   }
   state.counters["draws"] = window.renderer().lastDrawCalls();
+  state.counters["merged"] = window.renderer().lastMergedRuns();
 }
 
 void BM_FrameLitMeshes(benchmark::State& state) {

@@ -25,7 +25,22 @@ struct DrawItem {
   const PropertySet* slotBlock = nullptr;
   glm::mat4 model{1.0f};
   bool castShadows = true;
+  // Distance in front of the camera, for back-to-front order; set on transparent items only.
   float viewDepth = 0.0f;
+  // Serial of the renderer that gave the item; 0 when unknown.
+  std::uint64_t owner = 0;
+
+  // The value the item draws with: its slot block, else its renderer block, else the material.
+  Color ColorOf(int propertyId) const {
+    if (slotBlock && slotBlock->HasColor(propertyId)) return slotBlock->GetColor(propertyId);
+    if (rendererBlock && rendererBlock->HasColor(propertyId)) return rendererBlock->GetColor(propertyId);
+    return material->GetColor(propertyId);
+  }
+  float FloatOf(int propertyId) const {
+    if (slotBlock && slotBlock->HasFloat(propertyId)) return slotBlock->GetFloat(propertyId);
+    if (rendererBlock && rendererBlock->HasFloat(propertyId)) return rendererBlock->GetFloat(propertyId);
+    return material->GetFloat(propertyId);
+  }
 };
 
 struct BillboardVertex {

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -69,27 +70,42 @@ RenderFrame RenderSystem::BuildFrame() const {
   for (Renderer* r : Renderer::All()) {
     scratch.clear();
     r->Gather(scratch);
-    for (const DrawItem& d : scratch) all.push_back({d, r->layer});
+    for (DrawItem& d : scratch) {
+      d.owner = r->serial();
+      all.push_back({d, r->layer});
+    }
   }
 
+  std::vector<std::uint32_t> order;
   for (const Camera* camera : cameras) {
     CameraView v = ViewOf(*camera, frame);
-    v.opaque.reserve(all.size());
-    for (const Gathered& g : all) {
+    // Opaque grouped by state to spare the backend switches, in a fixed order
+    // within a group (by renderer) so the backend can keep what it built for a
+    // run; sorted through indices, as items are large.
+    order.clear();
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+      const Gathered& g = all[i];
       if (!(camera->cullingMask & (1u << (g.layer & 31)))) continue;
-      DrawItem d = g.item;
-      glm::vec3 centre = d.mesh->bounds().center();
-      d.viewDepth = -(v.view * d.model * glm::vec4(centre, 1.0f)).z;
-      (IsTransparent(*d.material) ? v.transparent : v.opaque).push_back(d);
+      if (IsTransparent(*g.item.material)) {
+        DrawItem& d = v.transparent.emplace_back(g.item);
+        d.viewDepth = -(v.view * d.model * glm::vec4(d.mesh->bounds().center(), 1.0f)).z;
+      } else {
+        order.push_back(i);
+      }
     }
-    // Opaque grouped by state to spare the backend switches; transparent back to front.
-    std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(order.begin(), order.end(), [&all](std::uint32_t x, std::uint32_t y) {
+      const DrawItem& a = all[x].item;
+      const DrawItem& b = all[y].item;
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
       if (a.material != b.material) return a.material < b.material;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
-      return a.subMesh < b.subMesh;
+      if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+      return a.owner < b.owner;
     });
+    v.opaque.reserve(order.size());
+    for (std::uint32_t i : order) v.opaque.push_back(all[i].item);
+    // Transparent back to front.
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       return a.viewDepth > b.viewDepth;

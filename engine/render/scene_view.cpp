@@ -27,6 +27,7 @@ CameraView BuildSceneView(const Camera& camera, int x, int y, int width, int hei
     items.clear();
     r->Gather(items);
     for (DrawItem& d : items) {
+      d.owner = r->serial();
       d.viewDepth = -(v.view * d.model * glm::vec4(d.mesh->bounds().center(), 1.0f)).z;
       bool blended = d.material->shader()->blendMode() != BlendMode::Opaque || d.material->renderQueue >= 2500;
       (blended ? v.transparent : v.opaque).push_back(d);

@@ -24,19 +24,6 @@ Program ProgramFor(const Shader& shader) {
   return Program::Lit;  // Lit and Belt
 }
 
-// The value a draw sees: its slot block, else its renderer block, else the material.
-Color ColorOf(const DrawItem& d, int id) {
-  if (d.slotBlock && d.slotBlock->HasColor(id)) return d.slotBlock->GetColor(id);
-  if (d.rendererBlock && d.rendererBlock->HasColor(id)) return d.rendererBlock->GetColor(id);
-  return d.material->GetColor(id);
-}
-
-float FloatOf(const DrawItem& d, int id) {
-  if (d.slotBlock && d.slotBlock->HasFloat(id)) return d.slotBlock->GetFloat(id);
-  if (d.rendererBlock && d.rendererBlock->HasFloat(id)) return d.rendererBlock->GetFloat(id);
-  return d.material->GetFloat(id);
-}
-
 void Uniform(GLint location, const Color& c) {
   if (location >= 0) glUniform4f(location, c.r, c.g, c.b, c.a);
 }
@@ -218,9 +205,9 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
   g.version = mesh.version();
   // Interleaved position, normal, uv; missing normals or uvs read as zero.
   std::size_t n = mesh.vertices.size();
-  std::vector<float> data(n * 8, 0.0f);
+  std::vector<float> data(n * kMeshVertexFloats, 0.0f);
   for (std::size_t i = 0; i < n; ++i) {
-    float* v = &data[i * 8];
+    float* v = &data[i * kMeshVertexFloats];
     v[0] = mesh.vertices[i].x;
     v[1] = mesh.vertices[i].y;
     v[2] = mesh.vertices[i].z;
@@ -240,13 +227,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
-  GLsizei stride = 8 * sizeof(float);
-  glEnableVertexAttribArray(kPositionAttribute);
-  glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(kNormalAttribute);
-  glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(kUvAttribute);
-  glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  SetMeshVertexLayout();
   glDisableVertexAttribArray(kColorAttribute);
   glBindVertexArray(0);
   return g;
@@ -378,6 +359,11 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   glEnable(GL_CULL_FACE);
 }
 
+const GlRenderer::ProgramInfo& GlRenderer::ProgramOf(Program program) const {
+  if (shadowMode_ != ShadowQuality::Disable) program = Shadowed(program);
+  return programs_[static_cast<int>(program)];
+}
+
 void GlRenderer::UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
                             const glm::mat4& lightViewProj) {
   if (&p == currentProgram_) return;
@@ -408,7 +394,7 @@ void GlRenderer::ApplyMaterial(const ProgramInfo& p, const Material& material) {
   if (p.mainTexST >= 0) glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
 }
 
-void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items) {
+void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items, bool opaque) {
   // Runs keep the list's order, so blending and depth ties come out as drawn one by one.
   runs_.clear();
   instances_.clear();
@@ -422,7 +408,10 @@ void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items) {
         ++n;
       }
     }
-    if (n >= 2) {
+    const MergedBatch* merged = n >= 2 && opaque && merging ? merged_.Prepare(items, i, n, frame_) : nullptr;
+    if (merged) {
+      runs_.push_back({i, n, 0, merged});
+    } else if (n >= 2) {
       runs_.push_back({i, n, instances_.size()});
       for (std::size_t k = i; k < i + n; ++k) {
         const DrawItem& item = items[k];
@@ -430,8 +419,8 @@ void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items) {
         std::copy_n(glm::value_ptr(item.model), 16, data.model);
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         std::copy_n(glm::value_ptr(normalMatrix), 9, data.normalMatrix);
-        Color c = ColorOf(item, ShaderProperty::Color());
-        Color e = ColorOf(item, ShaderProperty::EmissionColor());
+        Color c = item.ColorOf(ShaderProperty::Color());
+        Color e = item.ColorOf(ShaderProperty::EmissionColor());
         std::copy_n(&c.r, 4, data.color);
         std::copy_n(&e.r, 4, data.emission);
       }
@@ -483,9 +472,9 @@ void GlRenderer::BindShadowInstances(GpuMesh& mesh, std::size_t offset) {
   }
 }
 
-void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
-                           const glm::mat4& lightViewProj) {
-  FindInstanceRuns(items);
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj,
+                           const RenderFrame& frame, const glm::mat4& lightViewProj) {
+  FindInstanceRuns(items, opaque);
   currentProgram_ = nullptr;
   std::size_t nextRun = 0;
   for (std::size_t i = 0; i < items.size();) {
@@ -494,7 +483,23 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& 
     auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
     if (nextRun < runs_.size() && runs_[nextRun].first == i) {
       const InstanceRun& run = runs_[nextRun++];
-      const ProgramInfo& p = programs_[static_cast<int>(Program::LitInstanced)];
+      if (run.merged) {
+        // World positions and per-vertex colours; the run's motion since the
+        // buffer was built stands in for the model matrices.
+        const ProgramInfo& p = ProgramOf(Program::LitMerged);
+        UseProgram(p, viewProj, frame, lightViewProj);
+        ApplyMaterial(p, *d.material);
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(run.merged->motion));
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(run.merged->motionNormal));
+        glBindVertexArray(run.merged->vao);
+        glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
+        glDrawElements(GL_TRIANGLES, run.merged->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+        ++mergedRuns_;
+        i += run.count;
+        continue;
+      }
+      const ProgramInfo& p = ProgramOf(Program::LitInstanced);
       UseProgram(p, viewProj, frame, lightViewProj);
       ApplyMaterial(p, *d.material);
       GpuMesh& g = Upload(*d.mesh);
@@ -507,15 +512,15 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& 
       i += run.count;
       continue;
     }
-    const ProgramInfo& p = programs_[static_cast<int>(ProgramFor(*d.material->shader()))];
+    const ProgramInfo& p = ProgramOf(ProgramFor(*d.material->shader()));
     UseProgram(p, viewProj, frame, lightViewProj);
     ApplyMaterial(p, *d.material);
-    if (p.color >= 0) Uniform(p.color, ColorOf(d, ShaderProperty::Color()));
-    if (p.emission >= 0) Uniform(p.emission, ColorOf(d, ShaderProperty::EmissionColor()));
-    if (p.colorTop >= 0) Uniform(p.colorTop, ColorOf(d, ShaderProperty::ColorTop()));
-    if (p.colorBottom >= 0) Uniform(p.colorBottom, ColorOf(d, ShaderProperty::ColorBottom()));
-    if (p.multiplyColor >= 0) Uniform(p.multiplyColor, ColorOf(d, ShaderProperty::MultiplyColor()));
-    if (p.size >= 0) glUniform1f(p.size, FloatOf(d, ShaderProperty::Size()));
+    if (p.color >= 0) Uniform(p.color, d.ColorOf(ShaderProperty::Color()));
+    if (p.emission >= 0) Uniform(p.emission, d.ColorOf(ShaderProperty::EmissionColor()));
+    if (p.colorTop >= 0) Uniform(p.colorTop, d.ColorOf(ShaderProperty::ColorTop()));
+    if (p.colorBottom >= 0) Uniform(p.colorBottom, d.ColorOf(ShaderProperty::ColorBottom()));
+    if (p.multiplyColor >= 0) Uniform(p.multiplyColor, d.ColorOf(ShaderProperty::MultiplyColor()));
+    if (p.size >= 0) glUniform1f(p.size, d.FloatOf(ShaderProperty::Size()));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
     if (p.normalMatrix >= 0) {
       glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
@@ -585,8 +590,8 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, co
   glm::mat4 viewProj = view.projection * view.view;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  DrawItems(view.opaque, viewProj, frame, lightViewProj);
-  DrawItems(view.transparent, viewProj, frame, lightViewProj);
+  DrawItems(view.opaque, true, viewProj, frame, lightViewProj);
+  DrawItems(view.transparent, false, viewProj, frame, lightViewProj);
   DrawBillboards(view.billboards, viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -596,6 +601,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
   if (!ok_) return;
   ++frame_;
   drawCalls_ = 0;
+  mergedRuns_ = 0;
   int width = std::max(1, frame.width), height = std::max(1, frame.height);
   EnsureTargets(width, height, frame.antiAliasing);
 
@@ -642,6 +648,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
 
 void GlRenderer::CollectGarbage() {
   if (frame_ % 60 != 0) return;
+  merged_.CollectGarbage(frame_, kKeepUnusedFrames);
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (frame_ - it->second.lastFrame > kKeepUnusedFrames) {
       glDeleteVertexArrays(1, &it->second.vao);

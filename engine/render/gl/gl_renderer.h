@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl/gl_merged_runs.h"
 #include "engine/render/gl/gl_shaders.h"
 #include "engine/render/render_backend.h"
 
@@ -52,6 +53,11 @@ class GlRenderer final : public IRenderBackend {
   // with the same mesh and slot as one call into the shadow map; off draws
   // each item alone. The pixels are the same either way.
   bool instancing = true;
+  // Long opaque runs that keep still relative to one another are drawn from one
+  // merged buffer (see MergedRuns); off draws them instanced. Needs instancing.
+  bool merging = true;
+  // Runs of the last frame drawn from merged buffers.
+  int lastMergedRuns() const { return mergedRuns_; }
 
  private:
   struct GpuMesh {
@@ -75,6 +81,8 @@ class GlRenderer final : public IRenderBackend {
   // Items [first, first + count) of a list, drawn as instances from `offset`.
   struct InstanceRun {
     std::size_t first = 0, count = 0, offset = 0;
+    // Drawn from this buffer instead, when set.
+    const MergedBatch* merged = nullptr;
   };
   struct ProgramInfo {
     GLuint id = 0;
@@ -91,12 +99,14 @@ class GlRenderer final : public IRenderBackend {
   GLuint TextureFor(const Texture2D* texture);
   void RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewProj);
   void DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj);
-  void DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
+  void DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj, const RenderFrame& frame,
                  const glm::mat4& lightViewProj);
+  // The program to draw with, in the variant for the frame's shadows.
+  const ProgramInfo& ProgramOf(Program program) const;
   void UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
                   const glm::mat4& lightViewProj);
   void ApplyMaterial(const ProgramInfo& p, const Material& material);
-  void FindInstanceRuns(const std::vector<DrawItem>& items);
+  void FindInstanceRuns(const std::vector<DrawItem>& items, bool opaque);
   void BindInstances(GpuMesh& mesh, std::size_t offset);
   void BindShadowInstances(GpuMesh& mesh, std::size_t offset);
   void DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj);
@@ -123,6 +133,8 @@ class GlRenderer final : public IRenderBackend {
   GLuint instanceVbo_ = 0;
   std::vector<InstanceData> instances_;
   std::vector<InstanceRun> runs_;
+  MergedRuns merged_;
+  int mergedRuns_ = 0;
   GLuint shadowInstanceVbo_ = 0;
   std::vector<glm::mat4> shadowModels_;
   const ProgramInfo* currentProgram_ = nullptr;

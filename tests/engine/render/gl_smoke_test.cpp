@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
@@ -52,6 +54,18 @@ class GlSmokeTest : public ::testing::Test {
     auto material = Material::Create(shader);
     material->SetColorValue(color);
     return go.AddComponent<MeshRenderer>(Meshes::Quad({2, 2}), std::vector<std::shared_ptr<Material>>{material});
+  }
+
+  // Pixels where some channel differs by more than `tolerance`.
+  static int Mismatches(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance = 0) {
+    EXPECT_EQ(a.size(), b.size());
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+      bool differs = false;
+      for (std::size_t c = 0; c < 3; ++c) differs |= std::abs(int(a[i + c]) - int(b[i + c])) > tolerance;
+      count += differs;
+    }
+    return count;
   }
 
   std::vector<std::uint8_t> Frame() {
@@ -176,6 +190,7 @@ TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
                         Case{0, ShadowQuality::HardOnly, 51, 3}, Case{4, ShadowQuality::All, 51, 3}}) {
     ASSERT_TRUE(QualitySettings::SetAntiAliasing(c.samples));
     QualitySettings::SetShadows(c.shadows);
+    window->renderer().merging = false;
     window->renderer().instancing = false;
     engine.StepFrame();
     std::vector<std::uint8_t> single = Frame();
@@ -190,6 +205,71 @@ TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
     int differing = 0;
     for (std::size_t i = 0; i < single.size(); ++i) differing += single[i] != instanced[i];
     EXPECT_EQ(differing, 0) << what;
+  }
+}
+
+TEST_F(GlSmokeTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
+  // A board of two-slot tiles under one parent, a few tinted; it is changed
+  // the ways a running game changes it, and every frame is compared with the
+  // same scene drawn without merging.
+  camera->transform().localPosition = {0, 0, -16};
+  auto top = Material::Create("Glaze/Lit");
+  top->SetColorValue(Color(0.8f, 0.75f, 0.7f, 1));
+  auto grout = Material::Create("Glaze/Lit");
+  grout->SetColorValue(Color(0.3f, 0.25f, 0.2f, 1));
+  MeshBuilder builder;
+  builder.AddBox(0, {0.9f, 0.9f, 0.2f});
+  builder.AddQuad(1, {1.0f, 1.0f}, glm::translate(glm::mat4(1.0f), {0, 0, 0.12f}));
+  auto mesh = builder.Build("tile");
+  GameObject& board = scene.CreateGameObject("Board");
+  board.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
+  std::vector<MeshRenderer*> tiles;
+  for (int i = 0; i < 36; ++i) {
+    GameObject& go = scene.CreateGameObject("Tile");
+    go.transform().SetParent(&board.transform(), false);
+    go.transform().localPosition = {static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 2.5f, 0};
+    tiles.push_back(&go.AddComponent<MeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{top, grout}));
+  }
+  MaterialPropertyBlock pink;
+  pink.SetColor("_Color", Color(0.95f, 0.5f, 0.7f, 1));
+  pink.SetColor("_EmissionColor", Color(0.1f, 0, 0.05f, 1));
+  tiles[7]->SetPropertyBlock(pink, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int mergedRuns;  // of the frame after the change
+  };
+  const Step steps[] = {
+      {"first sight: recorded, drawn instanced", [] {}, 0},
+      {"seen again in place: merged", [] {}, 2},
+      {"still: the same buffers", [] {}, 2},
+      {"one tile tinted", [&] { tiles[20]->SetPropertyBlock(pink, 0); }, 2},
+      {"tint taken off", [&] { tiles[7]->SetPropertyBlock(MaterialPropertyBlock(), 0); }, 2},
+      {"the board moves as one", [&] { board.transform().localPosition = {0.7f, -0.4f, 1.5f}; }, 2},
+      {"and turns", [&] { board.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }, 2},
+      {"one tile lifts out of line", [&] { tiles[3]->transform().localPosition.z = -0.5f; }, 0},
+      {"it stays there: merged again", [] {}, 2},
+      {"one tile hidden", [&] { tiles[30]->gameObject().SetActive(false); }, 0},
+      {"the rest merged again", [] {}, 2},
+      {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
+  };
+  for (int samples : {0, 4}) {
+    ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
+    for (const Step& step : steps) {
+      step.change();
+      window->renderer().merging = false;
+      engine.StepFrame();
+      std::vector<std::uint8_t> reference = Frame();
+      window->renderer().merging = true;
+      engine.StepFrame();
+      std::string what = std::string(step.what) + ", " + std::to_string(samples) + " samples";
+      if (samples == 0) {
+        EXPECT_EQ(window->renderer().lastMergedRuns(), step.mergedRuns) << what;
+      }
+      // Positions made on the CPU may round apart from the GPU's: a few edge pixels.
+      EXPECT_LE(Mismatches(reference, Frame(), 2), 8) << what;
+    }
   }
 }
 
