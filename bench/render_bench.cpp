@@ -9,8 +9,8 @@
 // whole in the portrait view, built the way the board views build it: one
 // floor tile renderer per cell (tile and grout slots, tinted through property
 // blocks under stations), a ring of 332 walls, 300 belts, 24 stations and 40
-// donuts: about 7000 renderers and 13700 draw items. The third argument is the
-// shadow quality (0 none, the default; 1 hard; 2 soft).
+// donuts, all under one board object: about 7000 renderers and 13700 draw
+// items. Arguments below.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -118,14 +118,21 @@ void BM_FrameLargestBoard(benchmark::State& state) {
   engine::GameObject& cam = scene.CreateGameObject("Camera");
   cam.transform().localPosition = {(kWidth - 1) * 0.5f, (kHeight - 1) * 0.5f, -distance};
   cam.AddComponent<engine::Camera>().fieldOfView = kFov;
+  engine::GameObject& board = scene.CreateGameObject("Board");
+  auto add = [&](const glm::vec3& at, std::shared_ptr<engine::Mesh> mesh,
+                 std::vector<std::shared_ptr<engine::Material>> materials) -> engine::MeshRenderer& {
+    engine::MeshRenderer& r = AddPiece(scene, at, std::move(mesh), std::move(materials));
+    r.transform().SetParent(&board.transform(), false);
+    return r;
+  };
 
-  // The floor tile's mesh is not made yet: a plain slab (12 triangles) or a
-  // rounded one like the other pieces (300); the floor is most of the frame.
+  // The floor tile is most of the frame: a slab (12 triangles) with its grout
+  // face behind, or a flat tile face over its grout face (4 triangles).
   engine::MeshBuilder tileBuilder;
   if (state.range(1) == 0) {
     tileBuilder.AddBox(0, {0.92f, 0.92f, 0.2f});
   } else {
-    tileBuilder.AddRoundedBox(0, {0.92f, 0.92f, 0.2f}, 0.04f);
+    tileBuilder.AddQuad(0, {0.92f, 0.92f}, glm::translate(glm::mat4(1.0f), {0, 0, -0.1f}));
   }
   tileBuilder.AddQuad(1, {1.0f, 1.0f}, glm::translate(glm::mat4(1.0f), {0, 0, 0.05f}));
   auto tileMesh = tileBuilder.Build("floor tile");
@@ -149,51 +156,77 @@ void BM_FrameLargestBoard(benchmark::State& state) {
   auto metal = LitMaterial({0.7f, 0.7f, 0.75f, 1});
   auto dough = LitMaterial({0.8f, 0.6f, 0.35f, 1});
 
+  std::vector<engine::MeshRenderer*> floor;
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) AddPiece(scene, {x, y, 0}, tileMesh, {tile, grout});
+    for (int x = 0; x < kWidth; ++x) floor.push_back(&add({x, y, 0}, tileMesh, {tile, grout}));
   }
   for (int x = -1; x <= kWidth; ++x) {
-    AddPiece(scene, {x, -1, -0.3f}, wallMesh, {wall});
-    AddPiece(scene, {x, kHeight, -0.3f}, wallMesh, {wall});
+    add({x, -1, -0.3f}, wallMesh, {wall});
+    add({x, kHeight, -0.3f}, wallMesh, {wall});
   }
   for (int y = 0; y < kHeight; ++y) {
-    AddPiece(scene, {-1, y, -0.3f}, wallMesh, {wall});
-    AddPiece(scene, {kWidth, y, -0.3f}, wallMesh, {wall});
+    add({-1, y, -0.3f}, wallMesh, {wall});
+    add({kWidth, y, -0.3f}, wallMesh, {wall});
   }
   // 300 belts in long runs, 24 stations beside them (the tile each faces is
   // tinted), 40 donuts on the belts.
   for (int i = 0; i < 300; ++i) {
     int row = 8 + (i / 50) * 15, x = 6 + i % 50;
-    AddPiece(scene, {x, row, -0.16f}, beltMesh, {beltBody, beltSurface});
+    add({x, row, -0.16f}, beltMesh, {beltBody, beltSurface});
   }
   engine::MaterialPropertyBlock tint;
   tint.SetColor("_Color", engine::Color(0.95f, 0.7f, 0.8f, 1));
   tint.SetColor("_EmissionColor", engine::Color(0.05f, 0.01f, 0.02f, 1));
-  const auto& renderers = engine::Renderer::All();
   for (int i = 0; i < 24; ++i) {
     int row = 9 + (i / 4) * 15, x = 8 + (i % 4) * 12;
-    AddPiece(scene, {x, row, -0.3f}, stationMesh, {stationBody, metal});
-    renderers[static_cast<std::size_t>((row - 1) * kWidth + x)]->SetPropertyBlock(tint, 0);
+    add({x, row, -0.3f}, stationMesh, {stationBody, metal});
+    floor[static_cast<std::size_t>((row - 1) * kWidth + x)]->SetPropertyBlock(tint, 0);
   }
+  std::vector<engine::Transform*> donuts;
   for (int i = 0; i < 40; ++i) {
     int row = 8 + (i % 6) * 15, x = 7 + (i * 7) % 48;
-    auto& r = AddPiece(scene, {x, row, -0.4f}, donutMesh, {dough});
+    auto& r = add({x, row, -0.4f}, donutMesh, {dough});
     r.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    donuts.push_back(&r.transform());
   }
-  engine::QualitySettings::SetShadows(static_cast<engine::ShadowQuality>(state.range(2)));
-  RunFrames(state, engine, *window);
+  engine::QualitySettings::SetShadows(static_cast<engine::ShadowQuality>(state.range(3)));
+
+  // Still: nothing changes. Running: the belts scroll and the donuts ride
+  // them, the rest keeps still. Sliding: the whole board moves, as when a
+  // stage comes in.
+  const int motion = static_cast<int>(state.range(2));
+  float t = 0.0f;
+  auto step = [&] {
+    t += 1.0f / 60.0f;
+    if (motion == 1) {
+      beltSurface->SetMainTextureOffset({0.0f, std::fmod(t, 1.0f)});
+      for (std::size_t i = 0; i < donuts.size(); ++i) {
+        donuts[i]->localPosition.x = 7.0f + std::fmod(static_cast<float>(i * 7) + t, 48.0f);
+      }
+    } else if (motion == 2) {
+      board.transform().localPosition.y = -20.0f * std::fmod(t, 1.0f);
+    }
+  };
+  step();
+  engine.StepFrame();
+  for (auto _ : state) {
+    step();
+    engine.StepFrame();
+    glFinish();
+  }
+  state.counters["draws"] = window->renderer().lastDrawCalls();
+  state.counters["merged"] = window->renderer().lastMergedRuns();
+  state.counters["kept"] = window->renderer().lastFrameFromStillLayer();
   engine::QualitySettings::SetShadows(engine::ShadowQuality::Disable);
-  state.counters["renderers"] = static_cast<double>(renderers.size());
+  state.counters["renderers"] = static_cast<double>(engine::Renderer::All().size());
 }
-// Arguments: antialiasing samples, floor tile (0 slab, 1 rounded), shadows.
+// Arguments: antialiasing samples, floor tile (0 slab, 1 flat), motion (0
+// still, 1 running, 2 sliding), shadows. The default quality is 4 samples
+// without shadows.
 BENCHMARK(BM_FrameLargestBoard)
-    ->Args({0, 0, 0})
-    ->Args({4, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({4, 1, 0})
-    ->Args({0, 0, 1})
-    ->Args({0, 0, 2})
-    ->Args({4, 0, 2})
+    ->ArgsProduct({{0, 4}, {0, 1}, {0, 1, 2}, {0}})
+    ->Args({4, 0, 1, 1})
+    ->Args({4, 0, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

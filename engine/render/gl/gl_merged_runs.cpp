@@ -23,6 +23,11 @@ bool Near(const glm::mat4& a, const glm::mat4& b) {
   return true;
 }
 
+std::uint64_t NextVersion() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 void FillColors(float* out, std::uint32_t vertices, const Color& color, const Color& emission) {
   for (std::uint32_t v = 0; v < vertices; ++v, out += kColorFloats) {
     std::memcpy(out, &color.r, 4 * sizeof(float));
@@ -180,6 +185,7 @@ void MergedRuns::Build(Entry& e, const std::vector<DrawItem>& items, std::size_t
                indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   e.batch.indexCount = static_cast<GLsizei>(indices.size());
+  e.batch.version = NextVersion();
   e.verticesPerItem = perItem;
   e.built = true;
 }
@@ -195,6 +201,7 @@ void MergedRuns::UpdateColors(Entry& e, const std::vector<DrawItem>& items, std:
     changed.push_back(k);
   }
   if (changed.empty()) return;
+  e.batch.version = NextVersion();
   std::uint32_t perItem = e.verticesPerItem;
   glBindBuffer(GL_ARRAY_BUFFER, e.colorVbo);
   if (changed.size() > count / 8) {

@@ -25,6 +25,8 @@ namespace engine::gl {
 
 struct MergedBatch {
   GLuint vao = 0;
+  // Changes whenever the buffer's contents do; never repeats, even across batches.
+  std::uint64_t version = 0;
   GLsizei indexCount = 0;
   // From the space the buffer was built in to the world, this frame.
   glm::mat4 motion{1.0f};

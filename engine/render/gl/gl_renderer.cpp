@@ -472,9 +472,24 @@ void GlRenderer::BindShadowInstances(GpuMesh& mesh, std::size_t offset) {
   }
 }
 
-void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj,
-                           const RenderFrame& frame, const glm::mat4& lightViewProj) {
-  FindInstanceRuns(items, opaque);
+void GlRenderer::DrawMergedRun(const InstanceRun& run, const DrawItem& lead, const glm::mat4& viewProj,
+                               const RenderFrame& frame, const glm::mat4& lightViewProj) {
+  // World positions and per-vertex colours; the run's motion since the buffer
+  // was built stands in for the model matrices.
+  const ProgramInfo& p = ProgramOf(Program::LitMerged);
+  UseProgram(p, viewProj, frame, lightViewProj);
+  ApplyMaterial(p, *lead.material);
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(run.merged->motion));
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(run.merged->motionNormal));
+  glBindVertexArray(run.merged->vao);
+  glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
+  glDrawElements(GL_TRIANGLES, run.merged->indexCount, GL_UNSIGNED_INT, nullptr);
+  ++drawCalls_;
+  ++mergedRuns_;
+}
+
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
+                           const glm::mat4& lightViewProj) {
   currentProgram_ = nullptr;
   std::size_t nextRun = 0;
   for (std::size_t i = 0; i < items.size();) {
@@ -483,20 +498,10 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool opaque, cons
     auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
     if (nextRun < runs_.size() && runs_[nextRun].first == i) {
       const InstanceRun& run = runs_[nextRun++];
+      i += run.count;
+      if (run.fromLayer) continue;
       if (run.merged) {
-        // World positions and per-vertex colours; the run's motion since the
-        // buffer was built stands in for the model matrices.
-        const ProgramInfo& p = ProgramOf(Program::LitMerged);
-        UseProgram(p, viewProj, frame, lightViewProj);
-        ApplyMaterial(p, *d.material);
-        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(run.merged->motion));
-        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(run.merged->motionNormal));
-        glBindVertexArray(run.merged->vao);
-        glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
-        glDrawElements(GL_TRIANGLES, run.merged->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
-        ++mergedRuns_;
-        i += run.count;
+        DrawMergedRun(run, d, viewProj, frame, lightViewProj);
         continue;
       }
       const ProgramInfo& p = ProgramOf(Program::LitInstanced);
@@ -509,7 +514,6 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool opaque, cons
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart,
                               static_cast<GLsizei>(run.count));
       ++drawCalls_;
-      i += run.count;
       continue;
     }
     const ProgramInfo& p = ProgramOf(ProgramFor(*d.material->shader()));
@@ -575,33 +579,94 @@ void GlRenderer::DrawBillboards(const std::vector<BillboardBatch>& batches, cons
   glBindVertexArray(0);
 }
 
-void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj) {
-  glViewport(view.x, view.y, view.width, view.height);
-  glScissor(view.x, view.y, view.width, view.height);
-  glEnable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  if (view.clearFlags == CameraClearFlags::SolidColor) {
-    glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (view.clearFlags == CameraClearFlags::Depth) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+bool GlRenderer::StillLayerKey(const CameraView& view, const RenderFrame& frame, StaticLayerKey& key) {
+  std::unordered_map<const MergedBatch*, StaticLayerKey::Run> now;
+  int mainTex = ShaderProperty::MainTex();
+  for (InstanceRun& run : runs_) {
+    if (!run.merged) continue;
+    const Material& m = *view.opaque[run.first].material;
+    const Texture2D* texture = m.GetTexture(mainTex).get();
+    StaticLayerKey::Run state{run.merged,          run.merged->version,
+                              run.merged->motion,  &m,
+                              m.shader().get(),    texture ? texture->id() : 0,
+                              texture ? texture->version() : 0,
+                              m.TextureTransform(mainTex)};
+    // A run joins the layer once it is drawn the same way two frames running.
+    auto last = stillRuns_.find(run.merged);
+    if (last != stillRuns_.end() && last->second == state) {
+      run.fromLayer = true;
+      key.runs.push_back(state);
+    }
+    now.emplace(run.merged, state);
   }
-  glDisable(GL_SCISSOR_TEST);
+  stillRuns_ = std::move(now);
+  if (key.runs.empty()) return false;
+  key.width = width_;
+  key.height = height_;
+  key.samples = samples_;
+  key.view = view.view;
+  key.projection = view.projection;
+  key.background = view.background;
+  key.lightDirection = frame.light.direction;
+  key.lightColor = frame.light.color;
+  key.ambient = frame.light.ambient;
+  return true;
+}
+
+void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj,
+                            bool mayKeepLayer) {
+  glViewport(view.x, view.y, view.width, view.height);
   glm::mat4 viewProj = view.projection * view.view;
+  FindInstanceRuns(view.opaque, true);
+  // Only a camera that draws the whole frame from a clear start keeps a layer,
+  // and not with shadows, which moving casters change.
+  bool keeps = mayKeepLayer && keepStillLayer && merging && shadowMode_ == ShadowQuality::Disable &&
+               view.clearFlags == CameraClearFlags::SolidColor && view.x == 0 && view.y == 0 &&
+               view.width == width_ && view.height == height_;
+  // The key decides what the picture may stand for, so a picture kept from
+  // an earlier frame is safe to hold through frames that keep none.
+  StaticLayerKey key;
+  bool layered = keeps && StillLayerKey(view, frame, key);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  DrawItems(view.opaque, true, viewProj, frame, lightViewProj);
-  DrawItems(view.transparent, false, viewProj, frame, lightViewProj);
+  glDepthMask(GL_TRUE);
+  if (layered && layer_.Holds(key)) {
+    layer_.Restore(FrameTarget());
+    layerRestored_ = true;
+  } else {
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    if (view.clearFlags == CameraClearFlags::SolidColor) {
+      glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (view.clearFlags == CameraClearFlags::Depth) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (layered) {
+      currentProgram_ = nullptr;
+      for (const InstanceRun& run : runs_) {
+        if (run.fromLayer) DrawMergedRun(run, view.opaque[run.first], viewProj, frame, lightViewProj);
+      }
+      layer_.Store(FrameTarget(), std::move(key));
+    }
+  }
+  DrawItems(view.opaque, viewProj, frame, lightViewProj);
+  FindInstanceRuns(view.transparent, false);
+  DrawItems(view.transparent, viewProj, frame, lightViewProj);
   DrawBillboards(view.billboards, viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
+
+GLuint GlRenderer::FrameTarget() const { return samples_ > 0 ? msaaFbo_ : resolveFbo_; }
 
 void GlRenderer::Render(const RenderFrame& frame) {
   if (!ok_) return;
   ++frame_;
   drawCalls_ = 0;
   mergedRuns_ = 0;
+  layerRestored_ = false;
   int width = std::max(1, frame.width), height = std::max(1, frame.height);
   EnsureTargets(width, height, frame.antiAliasing);
 
@@ -617,13 +682,12 @@ void GlRenderer::Render(const RenderFrame& frame) {
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glActiveTexture(GL_TEXTURE0);
 
-  GLuint target = samples_ > 0 ? msaaFbo_ : resolveFbo_;
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (const CameraView& view : frame.cameras) DrawCamera(view, frame, lightViewProj);
+  for (std::size_t c = 0; c < frame.cameras.size(); ++c) DrawCamera(frame.cameras[c], frame, lightViewProj, c == 0);
   if (drawOverlay) {
     glViewport(0, 0, width, height);
     drawing_ = &frame;

@@ -14,6 +14,7 @@
 
 #include "engine/render/gl/gl_merged_runs.h"
 #include "engine/render/gl/gl_shaders.h"
+#include "engine/render/gl/gl_static_layer.h"
 #include "engine/render/render_backend.h"
 
 namespace engine::gl {
@@ -56,8 +57,15 @@ class GlRenderer final : public IRenderBackend {
   // Long opaque runs that keep still relative to one another are drawn from one
   // merged buffer (see MergedRuns); off draws them instanced. Needs instancing.
   bool merging = true;
-  // Runs of the last frame drawn from merged buffers.
+  // The first camera keeps a picture of its still merged runs and starts the
+  // next frame from it while nothing it shows has changed (see StaticLayer);
+  // off draws them every frame. Needs merging.
+  bool keepStillLayer = true;
+  // Runs of the last frame drawn from merged buffers (runs copied from the
+  // kept picture are not drawn).
   int lastMergedRuns() const { return mergedRuns_; }
+  // Whether the last frame started from the kept picture.
+  bool lastFrameFromStillLayer() const { return layerRestored_; }
 
  private:
   struct GpuMesh {
@@ -83,6 +91,8 @@ class GlRenderer final : public IRenderBackend {
     std::size_t first = 0, count = 0, offset = 0;
     // Drawn from this buffer instead, when set.
     const MergedBatch* merged = nullptr;
+    // Already in the frame, copied from the kept picture.
+    bool fromLayer = false;
   };
   struct ProgramInfo {
     GLuint id = 0;
@@ -98,9 +108,18 @@ class GlRenderer final : public IRenderBackend {
   GpuMesh& Upload(const Mesh& mesh);
   GLuint TextureFor(const Texture2D* texture);
   void RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewProj);
-  void DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj);
-  void DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj, const RenderFrame& frame,
+  // The first camera of a frame may keep the still layer.
+  void DrawCamera(const CameraView& view, const RenderFrame& frame, const glm::mat4& lightViewProj, bool mayKeepLayer);
+  // Marks the runs of runs_ that go into the still layer and fills its key;
+  // false when none does.
+  bool StillLayerKey(const CameraView& view, const RenderFrame& frame, StaticLayerKey& key);
+  // Draws items with the runs FindInstanceRuns found in them.
+  void DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
                  const glm::mat4& lightViewProj);
+  void DrawMergedRun(const InstanceRun& run, const DrawItem& lead, const glm::mat4& viewProj, const RenderFrame& frame,
+                     const glm::mat4& lightViewProj);
+  // The frame buffer the cameras draw into.
+  GLuint FrameTarget() const;
   // The program to draw with, in the variant for the frame's shadows.
   const ProgramInfo& ProgramOf(Program program) const;
   void UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
@@ -135,6 +154,10 @@ class GlRenderer final : public IRenderBackend {
   std::vector<InstanceRun> runs_;
   MergedRuns merged_;
   int mergedRuns_ = 0;
+  StaticLayer layer_;
+  // How each merged run of the first camera was drawn last frame.
+  std::unordered_map<const MergedBatch*, StaticLayerKey::Run> stillRuns_;
+  bool layerRestored_ = false;
   GLuint shadowInstanceVbo_ = 0;
   std::vector<glm::mat4> shadowModels_;
   const ProgramInfo* currentProgram_ = nullptr;

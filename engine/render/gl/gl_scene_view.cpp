@@ -10,7 +10,7 @@ void GlRenderer::DrawSceneView(const CameraView& view) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  DrawCamera(view, *drawing_, glm::mat4(1.0f));
+  DrawCamera(view, *drawing_, glm::mat4(1.0f), false);
   glDisable(GL_CULL_FACE);
   shadowMode_ = shadows;
 }

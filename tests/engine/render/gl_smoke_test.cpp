@@ -208,69 +208,121 @@ TEST_F(GlSmokeTest, InstancedRunsDrawTheSamePixelsAsOneDrawPerItem) {
   }
 }
 
-TEST_F(GlSmokeTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
-  // A board of two-slot tiles under one parent, a few tinted; it is changed
-  // the ways a running game changes it, and every frame is compared with the
-  // same scene drawn without merging.
-  camera->transform().localPosition = {0, 0, -16};
-  auto top = Material::Create("Glaze/Lit");
-  top->SetColorValue(Color(0.8f, 0.75f, 0.7f, 1));
-  auto grout = Material::Create("Glaze/Lit");
-  grout->SetColorValue(Color(0.3f, 0.25f, 0.2f, 1));
-  MeshBuilder builder;
-  builder.AddBox(0, {0.9f, 0.9f, 0.2f});
-  builder.AddQuad(1, {1.0f, 1.0f}, glm::translate(glm::mat4(1.0f), {0, 0, 0.12f}));
-  auto mesh = builder.Build("tile");
-  GameObject& board = scene.CreateGameObject("Board");
-  board.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
-  std::vector<MeshRenderer*> tiles;
-  for (int i = 0; i < 36; ++i) {
-    GameObject& go = scene.CreateGameObject("Tile");
-    go.transform().SetParent(&board.transform(), false);
-    go.transform().localPosition = {static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 2.5f, 0};
-    tiles.push_back(&go.AddComponent<MeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{top, grout}));
+// Boards for the merged-run tests: 6 x 6 two-slot tiles (a slab and its grout
+// face) under one object, changed step by step the ways a running game
+// changes them.
+class GlBoardTest : public GlSmokeTest {
+ protected:
+  void SetUp() override {
+    GlSmokeTest::SetUp();
+    camera->transform().localPosition = {0, 0, -16};
+    auto top = Material::Create("Glaze/Lit");
+    top->SetColorValue(Color(0.8f, 0.75f, 0.7f, 1));
+    auto grout = Material::Create("Glaze/Lit");
+    grout->SetColorValue(Color(0.3f, 0.25f, 0.2f, 1));
+    MeshBuilder builder;
+    builder.AddBox(0, {0.9f, 0.9f, 0.2f});
+    builder.AddQuad(1, {1.0f, 1.0f}, glm::translate(glm::mat4(1.0f), {0, 0, 0.12f}));
+    auto mesh = builder.Build("tile");
+    for (int i = 0; i < 36; ++i) {
+      GameObject& go = scene.CreateGameObject("Tile");
+      go.transform().SetParent(&board.transform(), false);
+      go.transform().localPosition = {static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 2.5f, 0};
+      tiles.push_back(&go.AddComponent<MeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{top, grout}));
+    }
+    pink.SetColor("_Color", Color(0.95f, 0.5f, 0.7f, 1));
+    pink.SetColor("_EmissionColor", Color(0.1f, 0, 0.05f, 1));
   }
-  MaterialPropertyBlock pink;
-  pink.SetColor("_Color", Color(0.95f, 0.5f, 0.7f, 1));
-  pink.SetColor("_EmissionColor", Color(0.1f, 0, 0.05f, 1));
-  tiles[7]->SetPropertyBlock(pink, 0);
 
   struct Step {
     const char* what;
     std::function<void()> change;
-    int mergedRuns;  // of the frame after the change
+    int expected;  // what `observe` reads after the frame that follows the change
   };
-  const Step steps[] = {
-      {"first sight: recorded, drawn instanced", [] {}, 0},
-      {"seen again in place: merged", [] {}, 2},
-      {"still: the same buffers", [] {}, 2},
-      {"one tile tinted", [&] { tiles[20]->SetPropertyBlock(pink, 0); }, 2},
-      {"tint taken off", [&] { tiles[7]->SetPropertyBlock(MaterialPropertyBlock(), 0); }, 2},
-      {"the board moves as one", [&] { board.transform().localPosition = {0.7f, -0.4f, 1.5f}; }, 2},
-      {"and turns", [&] { board.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }, 2},
-      {"one tile lifts out of line", [&] { tiles[3]->transform().localPosition.z = -0.5f; }, 0},
-      {"it stays there: merged again", [] {}, 2},
-      {"one tile hidden", [&] { tiles[30]->gameObject().SetActive(false); }, 0},
-      {"the rest merged again", [] {}, 2},
-      {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
-  };
-  for (int samples : {0, 4}) {
-    ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
-    for (const Step& step : steps) {
-      step.change();
-      window->renderer().merging = false;
-      engine.StepFrame();
-      std::vector<std::uint8_t> reference = Frame();
-      window->renderer().merging = true;
-      engine.StepFrame();
-      std::string what = std::string(step.what) + ", " + std::to_string(samples) + " samples";
-      if (samples == 0) {
-        EXPECT_EQ(window->renderer().lastMergedRuns(), step.mergedRuns) << what;
+  // At 0 and 4 samples, for each step: applies its change, draws a reference
+  // frame with `use(false)`, then a frame with `use(true)`, and compares them;
+  // at 0 samples also checks `observe()` against the step.
+  void RunSteps(const std::vector<Step>& steps, const std::function<void(bool)>& use,
+                const std::function<int()>& observe) {
+    for (int samples : {0, 4}) {
+      ASSERT_TRUE(QualitySettings::SetAntiAliasing(samples));
+      for (const Step& step : steps) {
+        step.change();
+        use(false);
+        engine.StepFrame();
+        std::vector<std::uint8_t> reference = Frame();
+        use(true);
+        engine.StepFrame();
+        std::string what = std::string(step.what) + ", " + std::to_string(samples) + " samples";
+        if (samples == 0) {
+          EXPECT_EQ(observe(), step.expected) << what;
+        }
+        // Positions made on the CPU may round apart from the GPU's: a few edge pixels.
+        EXPECT_LE(Mismatches(reference, Frame(), 2), 8) << what;
       }
-      // Positions made on the CPU may round apart from the GPU's: a few edge pixels.
-      EXPECT_LE(Mismatches(reference, Frame(), 2), 8) << what;
     }
   }
+
+  GameObject& board = scene.CreateGameObject("Board");
+  std::vector<MeshRenderer*> tiles;
+  MaterialPropertyBlock pink;
+};
+
+TEST_F(GlBoardTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
+  board.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
+  tiles[7]->SetPropertyBlock(pink, 0);
+  auto still = [] {};
+  gl::GlRenderer& renderer = window->renderer();
+  renderer.keepStillLayer = false;  // every merged run drawn, to be counted
+  RunSteps(
+      {
+          {"first sight: recorded, drawn instanced", still, 0},
+          {"seen again in place: merged", still, 2},
+          {"still: the same buffers", still, 2},
+          {"one tile tinted", [&] { tiles[20]->SetPropertyBlock(pink, 0); }, 2},
+          {"tint taken off", [&] { tiles[7]->SetPropertyBlock(MaterialPropertyBlock(), 0); }, 2},
+          {"the board moves as one", [&] { board.transform().localPosition = {0.7f, -0.4f, 1.5f}; }, 2},
+          {"and turns", [&] { board.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }, 2},
+          {"one tile lifts out of line", [&] { tiles[3]->transform().localPosition.z = -0.5f; }, 0},
+          {"it stays there: merged again", still, 2},
+          {"one tile hidden", [&] { tiles[30]->gameObject().SetActive(false); }, 0},
+          {"the rest merged again", still, 2},
+          {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
+      },
+      [&](bool on) { renderer.merging = on; }, [&] { return renderer.lastMergedRuns(); });
+}
+
+TEST_F(GlBoardTest, AKeptStillLayerDrawsWhatDrawingEverythingDraws) {
+  // A piece that moves over the board and a see-through pane in front.
+  MeshRenderer& piece = AddQuad(Color(0.9f, 0.2f, 0.1f, 1), {-1.5f, 0, -0.3f}, "Glaze/Lit");
+  MeshRenderer& pane = AddQuad(Color(0.2f, 0.9f, 0.3f, 0.5f), {1.0f, 1.0f, -1.0f}, "Glaze/Lit");
+  pane.sharedMaterial()->renderQueue = 3000;
+  auto still = [] {};
+  gl::GlRenderer& renderer = window->renderer();
+  LightSettings& light = window->renderSystem().light;
+  RunSteps(
+      {
+          {"first sight", still, false},
+          {"runs merged", still, false},
+          {"runs still: the picture taken", still, false},
+          {"the picture used", still, true},
+          {"a piece moves over the board", [&] { piece.transform().localPosition.x += 0.8f; }, true},
+          {"the pane fades", [&] { pane.sharedMaterial()->SetColorValue(Color(0.2f, 0.9f, 0.3f, 0.3f)); }, true},
+          {"a tile tinted", [&] { tiles[14]->SetPropertyBlock(pink, 0); }, false},
+          {"the new tint kept", still, false},
+          {"and used", still, true},
+          {"the camera moves", [&] { camera->transform().localPosition.x = 0.6f; }, false},
+          {"taken from there", still, true},
+          {"the light turns", [&] { light.direction = glm::normalize(glm::vec3(-0.3f, -0.5f, 0.8f)); }, false},
+          {"taken in that light", still, true},
+          {"the board slides", [&] { board.transform().localPosition.y = 0.7f; }, false},
+          {"it stops", still, false},
+          {"taken where it stopped", still, true},
+          {"shadows on", [] { QualitySettings::SetShadows(ShadowQuality::HardOnly); }, false},
+          {"shadows off", [] { QualitySettings::SetShadows(ShadowQuality::Disable); }, true},
+      },
+      [&](bool on) { renderer.merging = renderer.keepStillLayer = on; },
+      [&] { return static_cast<int>(renderer.lastFrameFromStillLayer()); });
 }
 
 }  // namespace
