@@ -685,8 +685,15 @@ void GlRenderer::Render(const RenderFrame& frame) {
   glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Not when the first camera fills the frame anyway (a clear of its own, or
+  // its kept picture): at four samples a clear writes 16 MB.
+  bool covered = !frame.cameras.empty() && frame.cameras[0].clearFlags == CameraClearFlags::SolidColor &&
+                 frame.cameras[0].x == 0 && frame.cameras[0].y == 0 && frame.cameras[0].width == width &&
+                 frame.cameras[0].height == height;
+  if (!covered) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   for (std::size_t c = 0; c < frame.cameras.size(); ++c) DrawCamera(frame.cameras[c], frame, lightViewProj, c == 0);
   if (drawOverlay) {
     glViewport(0, 0, width, height);
