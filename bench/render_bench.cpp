@@ -4,7 +4,7 @@
 // drawing and the copy to the window.
 //
 // BM_FrameLitMeshes: 2000 and 600 mixed pieces (tiles, two-slot stations,
-// donuts) on a grid wider than the view.
+// donuts) on a grid wider than the view, still or each turning its own way.
 // BM_FrameLargestBoard: a board of the largest size (63 x 101 cells) framed
 // whole in the portrait view, built the way the board views build it: one
 // floor tile renderer per cell (tile and grout slots, tinted through property
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -86,6 +87,7 @@ void BM_FrameLitMeshes(benchmark::State& state) {
   auto tile = engine::Meshes::RoundedBox({0.95f, 0.95f, 0.2f}, 0.05f);
   std::vector<std::shared_ptr<engine::Material>> materials;
   for (int i = 0; i < 8; ++i) materials.push_back(LitMaterial(engine::Color(0.3f + 0.08f * i, 0.6f, 0.9f - 0.1f * i, 1)));
+  std::vector<engine::Transform*> pieces;
   for (int i = 0; i < state.range(1); ++i) {
     glm::vec3 at{static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 25, 0};
     auto mesh = i % 3 == 0 ? stationMesh : (i % 3 == 1 ? donut : tile);
@@ -93,15 +95,28 @@ void BM_FrameLitMeshes(benchmark::State& state) {
     engine::MaterialPropertyBlock block;
     block.SetColor("_EmissionColor", engine::Color(0.02f * (i % 5), 0, 0, 1));
     r.SetPropertyBlock(block, 0);
+    pieces.push_back(&r.transform());
   }
-  RunFrames(state, engine, *window);
+  // Still, or every piece turning its own way (nothing can be kept or merged).
+  if (state.range(2) == 0) {
+    RunFrames(state, engine, *window);
+    return;
+  }
+  float t = 0.0f;
+  engine.StepFrame();
+  for (auto _ : state) {
+    t += 1.0f / 60.0f;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i]->localRotation = glm::angleAxis(t * (1.0f + 0.01f * static_cast<float>(i)), glm::vec3(0, 1, 0));
+    }
+    engine.StepFrame();
+    glFinish();
+  }
+  state.counters["draws"] = window->renderer().lastDrawCalls();
 }
-// Arguments: antialiasing samples, mesh count.
+// Arguments: antialiasing samples, mesh count, moving (0 still, 1 each piece turning).
 BENCHMARK(BM_FrameLitMeshes)
-    ->Args({0, 2000})
-    ->Args({4, 2000})
-    ->Args({0, 600})
-    ->Args({4, 600})
+    ->ArgsProduct({{0, 4}, {2000, 600}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

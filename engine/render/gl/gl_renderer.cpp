@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #ifdef __GLIBC__
@@ -203,6 +204,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
     glGenBuffers(1, &g.ibo);
   }
   g.version = mesh.version();
+  g.slotCentres.clear();
   // Interleaved position, normal, uv; missing normals or uvs read as zero.
   std::size_t n = mesh.vertices.size();
   std::vector<float> data(n * kMeshVertexFloats, 0.0f);
@@ -488,31 +490,57 @@ void GlRenderer::DrawMergedRun(const InstanceRun& run, const DrawItem& lead, con
   ++mergedRuns_;
 }
 
-void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
-                           const glm::mat4& lightViewProj) {
-  currentProgram_ = nullptr;
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj,
+                           const RenderFrame& frame, const glm::mat4& lightViewProj) {
+  // One unit a run or a lone item, in list order.
+  units_.clear();
   std::size_t nextRun = 0;
   for (std::size_t i = 0; i < items.size();) {
-    const DrawItem& d = items[i];
-    const SubMesh& sub = d.mesh->subMeshes[d.subMesh];
-    auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
     if (nextRun < runs_.size() && runs_[nextRun].first == i) {
       const InstanceRun& run = runs_[nextRun++];
+      if (!run.fromLayer) units_.push_back({i, run.count, &run, 0.0f});
       i += run.count;
-      if (run.fromLayer) continue;
-      if (run.merged) {
-        DrawMergedRun(run, d, viewProj, frame, lightViewProj);
-        continue;
+    } else {
+      units_.push_back({i, 1, nullptr, 0.0f});
+      ++i;
+    }
+  }
+  if (opaque) {
+    // Nearest first: the software rasteriser tests depth before shading, so
+    // what nearer surfaces hide is never shaded (a tile face over its grout).
+    // The depth is the clip-space w of the nearest item's slot centre.
+    glm::vec4 wRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    for (DrawUnit& u : units_) {
+      const DrawItem& lead = items[u.first];
+      glm::vec4 centre(SlotCentre(*lead.mesh, lead.subMesh), 1.0f);
+      float nearest = std::numeric_limits<float>::max();
+      for (std::size_t k = u.first; k < u.first + u.count; ++k) {
+        nearest = std::min(nearest, glm::dot(wRow, items[k].model * centre));
       }
+      u.depth = nearest;
+    }
+    std::stable_sort(units_.begin(), units_.end(),
+                     [](const DrawUnit& x, const DrawUnit& y) { return x.depth < y.depth; });
+  }
+  currentProgram_ = nullptr;
+  for (const DrawUnit& u : units_) {
+    const DrawItem& d = items[u.first];
+    const SubMesh& sub = d.mesh->subMeshes[d.subMesh];
+    auto* indexStart = reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.indexStart) * sizeof(std::uint32_t));
+    if (u.run && u.run->merged) {
+      DrawMergedRun(*u.run, d, viewProj, frame, lightViewProj);
+      continue;
+    }
+    if (u.run) {
       const ProgramInfo& p = ProgramOf(Program::LitInstanced);
       UseProgram(p, viewProj, frame, lightViewProj);
       ApplyMaterial(p, *d.material);
       GpuMesh& g = Upload(*d.mesh);
       glBindVertexArray(g.vao);
-      BindInstances(g, run.offset);
+      BindInstances(g, u.run->offset);
       glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart,
-                              static_cast<GLsizei>(run.count));
+                              static_cast<GLsizei>(u.count));
       ++drawCalls_;
       continue;
     }
@@ -535,8 +563,26 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const glm::mat4& 
     glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart);
     ++drawCalls_;
-    ++i;
   }
+}
+
+glm::vec3 GlRenderer::SlotCentre(const Mesh& mesh, int slot) {
+  GpuMesh& g = Upload(mesh);
+  if (g.slotCentres.empty()) {
+    g.slotCentres.assign(mesh.subMeshes.size(), glm::vec3(0.0f));
+    for (std::size_t s = 0; s < mesh.subMeshes.size(); ++s) {
+      const SubMesh& sub = mesh.subMeshes[s];
+      glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+      for (std::uint32_t i = sub.indexStart; i < sub.indexStart + sub.indexCount && i < mesh.indices.size(); ++i) {
+        std::uint32_t v = mesh.indices[i];
+        if (v >= mesh.vertices.size()) continue;
+        lo = glm::min(lo, mesh.vertices[v]);
+        hi = glm::max(hi, mesh.vertices[v]);
+      }
+      if (lo.x <= hi.x) g.slotCentres[s] = (lo + hi) * 0.5f;
+    }
+  }
+  return g.slotCentres[static_cast<std::size_t>(slot)];
 }
 
 void GlRenderer::DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj) {
@@ -651,9 +697,9 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, co
       layer_.Store(FrameTarget(), std::move(key));
     }
   }
-  DrawItems(view.opaque, viewProj, frame, lightViewProj);
+  DrawItems(view.opaque, true, viewProj, frame, lightViewProj);
   FindInstanceRuns(view.transparent, false);
-  DrawItems(view.transparent, viewProj, frame, lightViewProj);
+  DrawItems(view.transparent, false, viewProj, frame, lightViewProj);
   DrawBillboards(view.billboards, viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -73,6 +73,8 @@ class GlRenderer final : public IRenderBackend {
     bool instanceArrays = false;
     std::uint64_t version = 0;
     std::uint64_t lastFrame = 0;
+    // Centre of each slot's bounds, made when first asked for.
+    std::vector<glm::vec3> slotCentres;
   };
   struct GpuTexture {
     GLuint id = 0;
@@ -113,9 +115,11 @@ class GlRenderer final : public IRenderBackend {
   // Marks the runs of runs_ that go into the still layer and fills its key;
   // false when none does.
   bool StillLayerKey(const CameraView& view, const RenderFrame& frame, StaticLayerKey& key);
-  // Draws items with the runs FindInstanceRuns found in them.
-  void DrawItems(const std::vector<DrawItem>& items, const glm::mat4& viewProj, const RenderFrame& frame,
+  // Draws items with the runs FindInstanceRuns found in them; opaque ones
+  // nearest first, the others in list order.
+  void DrawItems(const std::vector<DrawItem>& items, bool opaque, const glm::mat4& viewProj, const RenderFrame& frame,
                  const glm::mat4& lightViewProj);
+  glm::vec3 SlotCentre(const Mesh& mesh, int slot);
   void DrawMergedRun(const InstanceRun& run, const DrawItem& lead, const glm::mat4& viewProj, const RenderFrame& frame,
                      const glm::mat4& lightViewProj);
   // The frame buffer the cameras draw into.
@@ -152,6 +156,13 @@ class GlRenderer final : public IRenderBackend {
   GLuint instanceVbo_ = 0;
   std::vector<InstanceData> instances_;
   std::vector<InstanceRun> runs_;
+  // What DrawItems draws: a run, or one item when `run` is null.
+  struct DrawUnit {
+    std::size_t first = 0, count = 0;
+    const InstanceRun* run = nullptr;
+    float depth = 0.0f;
+  };
+  std::vector<DrawUnit> units_;
   MergedRuns merged_;
   int mergedRuns_ = 0;
   StaticLayer layer_;
