@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 
 #include "engine/core/game_object.h"
@@ -59,52 +60,48 @@ RenderFrame RenderSystem::BuildFrame() const {
   });
 
   // Gathered once; every camera filters the same list by its mask.
-  struct Gathered {
-    DrawItem item;
-    int layer;
-  };
-  std::vector<Gathered> all;
-  std::vector<DrawItem> scratch;
+  std::vector<DrawItem> all;
+  std::vector<int> layers;
   // Most renderers draw one or two slots; sized up front so large boards do not regrow.
   all.reserve(Renderer::All().size() * 2);
   for (Renderer* r : Renderer::All()) {
-    scratch.clear();
-    r->Gather(scratch);
-    for (DrawItem& d : scratch) {
-      d.owner = r->serial();
-      all.push_back({d, r->layer});
-    }
+    std::size_t first = all.size();
+    r->Gather(all);
+    for (std::size_t k = first; k < all.size(); ++k) all[k].owner = r->serial();
+    layers.resize(all.size(), r->layer);
   }
 
-  std::vector<std::uint32_t> order;
+  // The opaque order's fields, copied out of the items so the sort reads no pointers.
+  struct OpaqueKey {
+    int queue;
+    std::uintptr_t shader, material, mesh;
+    int subMesh;
+    std::uint64_t owner;
+    std::uint32_t index;
+    auto operator<=>(const OpaqueKey&) const = default;
+  };
+  std::vector<OpaqueKey> order;
   for (const Camera* camera : cameras) {
     CameraView v = ViewOf(*camera, frame);
     // Opaque grouped by state to spare the backend switches, in a fixed order
     // within a group (by renderer) so the backend can keep what it built for a
-    // run; sorted through indices, as items are large.
+    // run.
     order.clear();
     for (std::uint32_t i = 0; i < all.size(); ++i) {
-      const Gathered& g = all[i];
-      if (!(camera->cullingMask & (1u << (g.layer & 31)))) continue;
-      if (IsTransparent(*g.item.material)) {
-        DrawItem& d = v.transparent.emplace_back(g.item);
-        d.viewDepth = -(v.view * d.model * glm::vec4(d.mesh->bounds().center(), 1.0f)).z;
+      if (!(camera->cullingMask & (1u << (layers[i] & 31)))) continue;
+      const DrawItem& d = all[i];
+      if (IsTransparent(*d.material)) {
+        DrawItem& t = v.transparent.emplace_back(d);
+        t.viewDepth = -(v.view * t.model * glm::vec4(t.mesh->bounds().center(), 1.0f)).z;
       } else {
-        order.push_back(i);
+        order.push_back({d.material->renderQueue, reinterpret_cast<std::uintptr_t>(d.material->shader().get()),
+                         reinterpret_cast<std::uintptr_t>(d.material), reinterpret_cast<std::uintptr_t>(d.mesh),
+                         d.subMesh, d.owner, i});
       }
     }
-    std::sort(order.begin(), order.end(), [&all](std::uint32_t x, std::uint32_t y) {
-      const DrawItem& a = all[x].item;
-      const DrawItem& b = all[y].item;
-      if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-      if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
-      if (a.material != b.material) return a.material < b.material;
-      if (a.mesh != b.mesh) return a.mesh < b.mesh;
-      if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-      return a.owner < b.owner;
-    });
+    std::sort(order.begin(), order.end());
     v.opaque.reserve(order.size());
-    for (std::uint32_t i : order) v.opaque.push_back(all[i].item);
+    for (const OpaqueKey& k : order) v.opaque.push_back(all[k.index]);
     // Transparent back to front.
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
