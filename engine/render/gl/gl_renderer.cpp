@@ -302,10 +302,28 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   shadowModels_.clear();
   runs_.clear();
   const std::vector<DrawItem>& items = main.opaque;
+  // Runs merged for the camera cast from their merged buffers (the camera pass
+  // finds them again this frame, unchanged); the other casters as below.
+  shadowMerged_.clear();
+  castFromMerged_.assign(items.size(), 0);
+  if (instancing && merging) {
+    for (std::size_t i = 0; i < items.size();) {
+      std::size_t n = LitRunLength(items, i);
+      bool casts = true;
+      for (std::size_t k = i; casts && k < i + n; ++k) casts = items[k].castShadows;
+      const MergedBatch* batch = n >= 2 && casts ? merged_.Prepare(items, i, n, frame_) : nullptr;
+      if (batch) {
+        shadowMerged_.push_back(batch);
+        std::fill_n(castFromMerged_.begin() + static_cast<std::ptrdiff_t>(i), n, 1);
+      }
+      i += n;
+    }
+  }
+  auto casts = [&](std::size_t k) { return items[k].castShadows && !castFromMerged_[k]; };
   for (std::size_t i = 0; i < items.size();) {
     std::size_t n = 1;
-    if (items[i].castShadows) {
-      while (i + n < items.size() && items[i + n].castShadows && items[i + n].mesh == items[i].mesh &&
+    if (casts(i)) {
+      while (i + n < items.size() && casts(i + n) && items[i + n].mesh == items[i].mesh &&
              items[i + n].subMesh == items[i].subMesh) {
         ++n;
       }
@@ -332,7 +350,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   for (std::size_t i = 0; i < items.size();) {
     const DrawItem& d = items[i];
     bool isRun = nextRun < runs_.size() && runs_[nextRun].first == i;
-    if (!isRun && !d.castShadows) {
+    if (!isRun && !casts(i)) {
       ++i;
       continue;
     }
@@ -356,6 +374,13 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, indexStart);
       ++i;
     }
+    ++drawCalls_;
+  }
+  if (!shadowMerged_.empty() && current != &single) glUseProgram(single.id);
+  for (const MergedBatch* batch : shadowMerged_) {
+    glUniformMatrix4fv(single.model, 1, GL_FALSE, glm::value_ptr(batch->motion));
+    glBindVertexArray(batch->vao);
+    glDrawElements(GL_TRIANGLES, batch->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
   glEnable(GL_CULL_FACE);
@@ -396,20 +421,24 @@ void GlRenderer::ApplyMaterial(const ProgramInfo& p, const Material& material) {
   if (p.mainTexST >= 0) glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
 }
 
+std::size_t GlRenderer::LitRunLength(const std::vector<DrawItem>& items, std::size_t first) {
+  const DrawItem& d = items[first];
+  std::size_t n = 1;
+  if (ProgramFor(*d.material->shader()) != Program::Lit) return n;
+  while (first + n < items.size() && items[first + n].material == d.material && items[first + n].mesh == d.mesh &&
+         items[first + n].subMesh == d.subMesh) {
+    ++n;
+  }
+  return n;
+}
+
 void GlRenderer::FindInstanceRuns(const std::vector<DrawItem>& items, bool opaque) {
   // Runs keep the list's order, so blending and depth ties come out as drawn one by one.
   runs_.clear();
   instances_.clear();
   if (!instancing) return;
   for (std::size_t i = 0; i < items.size();) {
-    const DrawItem& d = items[i];
-    std::size_t n = 1;
-    if (ProgramFor(*d.material->shader()) == Program::Lit) {
-      while (i + n < items.size() && items[i + n].material == d.material && items[i + n].mesh == d.mesh &&
-             items[i + n].subMesh == d.subMesh) {
-        ++n;
-      }
-    }
+    std::size_t n = LitRunLength(items, i);
     const MergedBatch* merged = n >= 2 && opaque && merging ? merged_.Prepare(items, i, n, frame_) : nullptr;
     if (merged) {
       runs_.push_back({i, n, 0, merged});

@@ -130,6 +130,8 @@ class GlRenderer final : public IRenderBackend {
                   const glm::mat4& lightViewProj);
   void ApplyMaterial(const ProgramInfo& p, const Material& material);
   void FindInstanceRuns(const std::vector<DrawItem>& items, bool opaque);
+  // Items from `first` on with its lit material, mesh and slot (1 for other shaders).
+  static std::size_t LitRunLength(const std::vector<DrawItem>& items, std::size_t first);
   void BindInstances(GpuMesh& mesh, std::size_t offset);
   void BindShadowInstances(GpuMesh& mesh, std::size_t offset);
   void DrawBillboards(const std::vector<BillboardBatch>& batches, const glm::mat4& viewProj);
@@ -171,6 +173,9 @@ class GlRenderer final : public IRenderBackend {
   bool layerRestored_ = false;
   GLuint shadowInstanceVbo_ = 0;
   std::vector<glm::mat4> shadowModels_;
+  std::vector<const MergedBatch*> shadowMerged_;
+  // Per opaque item of the shadow pass: 1 when its merged run casts for it.
+  std::vector<std::uint8_t> castFromMerged_;
   const ProgramInfo* currentProgram_ = nullptr;
   const Material* currentMaterial_ = nullptr;
 

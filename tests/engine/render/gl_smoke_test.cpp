@@ -288,6 +288,12 @@ TEST_F(GlBoardTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
           {"one tile hidden", [&] { tiles[30]->gameObject().SetActive(false); }, 0},
           {"the rest merged again", still, 2},
           {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
+          {"merged again", still, 2},
+          // The merged buffers also cast into the shadow map.
+          {"hard shadows", [] { QualitySettings::SetShadows(ShadowQuality::HardOnly); }, 2},
+          {"soft shadows", [] { QualitySettings::SetShadows(ShadowQuality::All); }, 2},
+          {"the board moves in them", [&] { board.transform().localPosition.x -= 0.5f; }, 2},
+          {"shadows off", [] { QualitySettings::SetShadows(ShadowQuality::Disable); }, 2},
       },
       [&](bool on) { renderer.merging = on; }, [&] { return renderer.lastMergedRuns(); });
 }
