@@ -51,10 +51,10 @@ MergedRuns::~MergedRuns() {
 }
 
 void MergedRuns::Free(Entry& e) {
-  if (e.vao) glDeleteVertexArrays(1, &e.vao);
-  GLuint buffers[] = {e.vbo, e.colorVbo, e.ibo, e.facingIbo};
-  glDeleteBuffers(4, buffers);
-  e.vao = e.vbo = e.colorVbo = e.ibo = e.facingIbo = 0;
+  if (e.batch.vao) glDeleteVertexArrays(1, &e.batch.vao);
+  GLuint buffers[] = {e.vbo, e.colorVbo, e.ibo};
+  glDeleteBuffers(3, buffers);
+  e.batch.vao = e.vbo = e.colorVbo = e.ibo = 0;
   e.built = false;
 }
 
@@ -95,9 +95,9 @@ const MergedBatch* MergedRuns::Prepare(const std::vector<DrawItem>& items, std::
   } else {
     UpdateColors(e, items, first, count);
   }
-  e.motion = motion;
-  e.motionNormal = glm::transpose(glm::inverse(glm::mat3(motion)));
-  return &e;
+  e.batch.motion = motion;
+  e.batch.motionNormal = glm::transpose(glm::inverse(glm::mat3(motion)));
+  return &e.batch;
 }
 
 void MergedRuns::Record(Entry& e, const std::vector<DrawItem>& items, std::size_t first, std::size_t count) {
@@ -156,13 +156,12 @@ void MergedRuns::Build(Entry& e, const std::vector<DrawItem>& items, std::size_t
     for (std::uint32_t i = 0; i < sub.indexCount; ++i) indices[k * sub.indexCount + i] = base + local[i];
   }
 
-  if (!e.vao) {
-    glGenVertexArrays(1, &e.vao);
+  if (!e.batch.vao) {
+    glGenVertexArrays(1, &e.batch.vao);
     glGenBuffers(1, &e.vbo);
     glGenBuffers(1, &e.colorVbo);
     glGenBuffers(1, &e.ibo);
-    glGenBuffers(1, &e.facingIbo);
-    glBindVertexArray(e.vao);
+    glBindVertexArray(e.batch.vao);
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     SetMeshVertexLayout();
     // The instanced program's colour and emission, read per vertex here.
@@ -173,35 +172,20 @@ void MergedRuns::Build(Entry& e, const std::vector<DrawItem>& items, std::size_t
     glEnableVertexAttribArray(kInstanceEmissionAttribute);
     glVertexAttribPointer(kInstanceEmissionAttribute, 4, GL_FLOAT, GL_FALSE, colorStride,
                           reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
   } else {
-    glBindVertexArray(e.vao);
+    glBindVertexArray(e.batch.vao);
   }
   glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.size() * sizeof(float)), geometry.data(),
                GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, e.colorVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colors.size() * sizeof(float)), colors.data(), GL_DYNAMIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
-  // Through a target that is no vertex array's state.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, e.ibo);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-               GL_STATIC_DRAW);
-  e.planes.resize(indices.size() / 3);
-  for (std::size_t t = 0; t < e.planes.size(); ++t) {
-    auto at = [&](std::size_t corner) {
-      const float* v = &geometry[indices[3 * t + corner] * kGeometryFloats];
-      return glm::vec3(v[0], v[1], v[2]);
-    };
-    glm::vec3 a = at(0);
-    glm::vec3 n = glm::cross(at(1) - a, at(2) - a);
-    float length = glm::length(n);
-    n = length > 0.0f ? n / length : glm::vec3(0.0f);  // a degenerate triangle is always kept
-    e.planes[t] = glm::vec4(n, glm::dot(n, a));
-  }
-  e.indexCount = static_cast<GLsizei>(indices.size());
-  e.indices = std::move(indices);
-  e.facingVersion = 0;
-  e.version = NextVersion();
+  e.batch.indexCount = static_cast<GLsizei>(indices.size());
+  e.batch.version = NextVersion();
   e.verticesPerItem = perItem;
   e.built = true;
 }
@@ -217,7 +201,7 @@ void MergedRuns::UpdateColors(Entry& e, const std::vector<DrawItem>& items, std:
     changed.push_back(k);
   }
   if (changed.empty()) return;
-  e.version = NextVersion();
+  e.batch.version = NextVersion();
   std::uint32_t perItem = e.verticesPerItem;
   glBindBuffer(GL_ARRAY_BUFFER, e.colorVbo);
   if (changed.size() > count / 8) {
@@ -235,31 +219,6 @@ void MergedRuns::UpdateColors(Entry& e, const std::vector<DrawItem>& items, std:
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(k * one.size() * sizeof(float)),
                     static_cast<GLsizeiptr>(one.size() * sizeof(float)), one.data());
   }
-}
-
-std::pair<GLuint, GLsizei> MergedRuns::Facing(const MergedBatch* batch, const glm::vec3& eye) {
-  auto& e = *static_cast<Entry*>(const_cast<MergedBatch*>(batch));
-  // A mirroring motion turns the windings: facing is no longer the side of the plane.
-  if (glm::determinant(glm::mat3(e.motion)) <= 0.0f) return {e.ibo, e.indexCount};
-  glm::vec3 local(glm::inverse(e.motion) * glm::vec4(eye, 1.0f));
-  if (e.facingVersion == e.version && local == e.facingEye) return {e.facingIbo, e.facingCount};
-  // A triangle faces the eye when the eye is on the side its winding makes its
-  // front; those nearly edge-on are kept, so rounding never drops one GL would draw.
-  float slack = 1e-4f * (1.0f + glm::length(local));
-  std::vector<std::uint32_t> facing;
-  facing.reserve(e.indices.size());
-  for (std::size_t t = 0; t < e.planes.size(); ++t) {
-    const glm::vec4& plane = e.planes[t];
-    if (glm::dot(glm::vec3(plane), local) - plane.w < -slack) continue;
-    facing.insert(facing.end(), &e.indices[3 * t], &e.indices[3 * t] + 3);
-  }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, e.facingIbo);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(facing.size() * sizeof(std::uint32_t)), facing.data(),
-               GL_STREAM_DRAW);
-  e.facingCount = static_cast<GLsizei>(facing.size());
-  e.facingVersion = e.version;
-  e.facingEye = local;
-  return {e.facingIbo, e.facingCount};
 }
 
 void MergedRuns::CollectGarbage(std::uint64_t frame, std::uint64_t keepUnusedFrames) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,9 +25,6 @@ namespace engine::gl {
 
 struct MergedBatch {
   GLuint vao = 0;
-  // Every triangle; the vertex array does not keep an index buffer bound, as
-  // draws choose between this one and the triangles facing the eye.
-  GLuint ibo = 0;
   // Changes whenever the buffer's contents do; never repeats, even across batches.
   std::uint64_t version = 0;
   GLsizei indexCount = 0;
@@ -53,12 +49,6 @@ class MergedRuns {
   // one mesh, slot and material; null to draw them instanced.
   const MergedBatch* Prepare(const std::vector<DrawItem>& items, std::size_t first, std::size_t count,
                              std::uint64_t frame);
-  // The index buffer and index count of the batch's triangles that face
-  // `eye` (a point in the world) this frame, as Prepare returned it this
-  // frame. The others would be culled anyway, but the software rasteriser
-  // pays for every vertex and triangle it is given. Every triangle where the
-  // motion mirrors.
-  std::pair<GLuint, GLsizei> Facing(const MergedBatch* batch, const glm::vec3& eye);
   // Frees the buffers of runs not drawn for a while.
   void CollectGarbage(std::uint64_t frame, std::uint64_t keepUnusedFrames);
   std::size_t size() const { return entries_.size(); }
@@ -74,9 +64,9 @@ class MergedRuns {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  // The batch Prepare hands out is the entry itself.
-  struct Entry : MergedBatch {
-    GLuint vbo = 0, colorVbo = 0;
+  struct Entry {
+    MergedBatch batch;
+    GLuint vbo = 0, colorVbo = 0, ibo = 0;
     bool built = false;
     std::uint64_t meshVersion = 0;
     std::uint32_t verticesPerItem = 0;
@@ -86,15 +76,6 @@ class MergedRuns {
     std::vector<glm::mat4> models;
     // Colour and emission of each item, two entries an item.
     std::vector<Color> colors;
-    // Every triangle's indices, and its plane in the built space: the unit
-    // normal its winding gives and the offset along it.
-    std::vector<std::uint32_t> indices;
-    std::vector<glm::vec4> planes;
-    // The triangles facing the eye last asked about, in the built space.
-    GLuint facingIbo = 0;
-    GLsizei facingCount = 0;
-    std::uint64_t facingVersion = 0;
-    glm::vec3 facingEye{0.0f};
   };
 
   void Record(Entry& e, const std::vector<DrawItem>& items, std::size_t first, std::size_t count);

@@ -380,7 +380,6 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, glm::mat4& lightViewP
   for (const MergedBatch* batch : shadowMerged_) {
     glUniformMatrix4fv(single.model, 1, GL_FALSE, glm::value_ptr(batch->motion));
     glBindVertexArray(batch->vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch->ibo);  // both faces cast
     glDrawElements(GL_TRIANGLES, batch->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
@@ -513,11 +512,9 @@ void GlRenderer::DrawMergedRun(const InstanceRun& run, const DrawItem& lead, con
   ApplyMaterial(p, *lead.material);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(run.merged->motion));
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(run.merged->motionNormal));
-  auto [indices, count] = merged_.Facing(run.merged, eye_);
   glBindVertexArray(run.merged->vao);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
   glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
-  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, run.merged->indexCount, GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
   ++mergedRuns_;
 }
@@ -695,7 +692,6 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, co
                             bool mayKeepLayer) {
   glViewport(view.x, view.y, view.width, view.height);
   glm::mat4 viewProj = view.projection * view.view;
-  eye_ = view.position;
   FindInstanceRuns(view.opaque, true);
   // Only a camera that draws the whole frame from a clear start keeps a layer,
   // and not with shadows, which moving casters change.

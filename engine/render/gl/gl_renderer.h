@@ -167,8 +167,6 @@ class GlRenderer final : public IRenderBackend {
   std::vector<DrawUnit> units_;
   MergedRuns merged_;
   int mergedRuns_ = 0;
-  // The camera being drawn, in the world: merged runs send only the triangles facing it.
-  glm::vec3 eye_{0.0f};
   StaticLayer layer_;
   // How each merged run of the first camera was drawn last frame.
   std::unordered_map<const MergedBatch*, StaticLayerKey::Run> stillRuns_;

@@ -289,9 +289,6 @@ TEST_F(GlBoardTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
           {"the rest merged again", still, 2},
           {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
           {"merged again", still, 2},
-          // Only the triangles facing the camera are sent: other sides face it from elsewhere.
-          {"the camera moves aside", [&] { camera->transform().localPosition = {5.0f, -4.0f, -9.0f}; }, 2},
-          {"and looks back", [&] { camera->transform().localRotation = glm::angleAxis(-0.5f, glm::vec3(0, 1, 0)); }, 2},
           {"the board mirrored", [&] { board.transform().localScale = {-1.0f, 1.0f, 1.0f}; }, 2},
           {"and back", [&] { board.transform().localScale = glm::vec3(1.0f); }, 2},
           // The merged buffers also cast into the shadow map.
