@@ -43,6 +43,7 @@ std::size_t MergedRuns::KeyHash::operator()(const Key& k) const {
   mix(k.mesh);
   mix(static_cast<std::uint64_t>(k.subMesh));
   mix(k.firstOwner);
+  mix(k.count);
   return h;
 }
 
@@ -67,7 +68,7 @@ const MergedBatch* MergedRuns::Prepare(const std::vector<DrawItem>& items, std::
   // Every vertex a slot uses is named by one of its indices at least.
   if (count * mesh.subMeshes[lead.subMesh].indexCount > kMaxVertices) return nullptr;
 
-  Entry& e = entries_[Key{lead.material, mesh.id(), lead.subMesh, lead.owner}];
+  Entry& e = entries_[Key{lead.material, mesh.id(), lead.subMesh, lead.owner, count}];
   e.lastFrame = frame;
   bool same = e.meshVersion == mesh.version() && e.owners.size() == count;
   for (std::size_t k = 0; same && k < count; ++k) same = e.owners[k] == items[first + k].owner;

@@ -54,11 +54,14 @@ class MergedRuns {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // With the count, cameras that see different parts of one run (a view of
+  // some layers only) keep entries of their own instead of undoing each other's.
   struct Key {
     const Material* material;
     std::uint64_t mesh;
     int subMesh;
     std::uint64_t firstOwner;
+    std::size_t count;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {

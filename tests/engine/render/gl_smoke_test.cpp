@@ -287,7 +287,7 @@ TEST_F(GlBoardTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
           {"it stays there: merged again", still, 2},
           {"one tile hidden", [&] { tiles[30]->gameObject().SetActive(false); }, 0},
           {"the rest merged again", still, 2},
-          {"the tile back", [&] { tiles[30]->gameObject().SetActive(true); }, 0},
+          {"the tile back: the run as it was, its buffer used again", [&] { tiles[30]->gameObject().SetActive(true); }, 2},
           {"merged again", still, 2},
           {"the board mirrored", [&] { board.transform().localScale = {-1.0f, 1.0f, 1.0f}; }, 2},
           {"and back", [&] { board.transform().localScale = glm::vec3(1.0f); }, 2},
@@ -298,6 +298,24 @@ TEST_F(GlBoardTest, MergedRunsDrawWhatInstancesDrawAsTheBoardChanges) {
           {"shadows off", [] { QualitySettings::SetShadows(ShadowQuality::Disable); }, 2},
       },
       [&](bool on) { renderer.merging = on; }, [&] { return renderer.lastMergedRuns(); });
+}
+
+TEST_F(GlBoardTest, CamerasThatSeePartsOfARunEachKeepTheirMergedPart) {
+  // A second camera, drawn over the first in a corner, sees only the tiles of
+  // layer 1: each camera's part of the run is merged and stays merged.
+  for (std::size_t i = 0; i < tiles.size() / 2; ++i) tiles[i]->layer = 1;
+  GameObject& second = scene.CreateGameObject("Corner camera");
+  second.transform().localPosition = {0, 0, -16};
+  Camera& corner = second.AddComponent<Camera>();
+  corner.depth = 1;
+  corner.rect = {0.5f, 0.5f, 0.5f, 0.5f};
+  corner.cullingMask = 1u << 1;
+  corner.clearFlags = CameraClearFlags::Depth;
+  gl::GlRenderer& renderer = window->renderer();
+  renderer.keepStillLayer = false;  // every merged run drawn, to be counted
+  for (int frame = 0; frame < 4; ++frame) engine.StepFrame();
+  // Tile faces and grout faces: both halves for the first camera, one for the second.
+  EXPECT_EQ(renderer.lastMergedRuns(), 4);
 }
 
 TEST_F(GlBoardTest, AKeptStillLayerDrawsWhatDrawingEverythingDraws) {
