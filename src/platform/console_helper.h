@@ -15,7 +15,7 @@
 
 #include "platform/console_save_helper.h"
 #include "platform/game_operations.h"
-#include "platform/platform_specific_properties.h"
+#include "platform/platform_capabilities.h"
 #include "platform/platform_types.h"
 
 namespace KWB {

@@ -7,7 +7,7 @@
 #include "engine/core/online_services.h"
 #include "platform/console_save_helper.h"
 #include "platform/kwb_data.h"
-#include "platform/platform_specific_properties.h"
+#include "platform/platform_capabilities.h"
 
 namespace KWB {
 namespace {

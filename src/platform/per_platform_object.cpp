@@ -1,10 +1,10 @@
-#include "platform/platform_specific_object.h"
+#include "platform/per_platform_object.h"
 
 #include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/render/renderer.h"
-#include "platform/platform_specific_properties.h"
+#include "platform/platform_capabilities.h"
 
 namespace KWB {
 

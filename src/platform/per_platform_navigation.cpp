@@ -1,6 +1,6 @@
-#include "platform/platform_specific_navigation.h"
+#include "platform/per_platform_navigation.h"
 
-#include "platform/platform_specific_properties.h"
+#include "platform/platform_capabilities.h"
 
 namespace KWB {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/selectable.h"
-#include "platform/platform_specific_object.h"
+#include "platform/per_platform_object.h"
 #include "platform/platform_types.h"
 
 namespace KWB {

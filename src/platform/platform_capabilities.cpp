@@ -1,4 +1,4 @@
-#include "platform/platform_specific_properties.h"
+#include "platform/platform_capabilities.h"
 
 namespace KWB {
 
