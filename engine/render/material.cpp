@@ -134,4 +134,6 @@ glm::vec4 Material::TextureTransform(int id) const {
   return {it->second.scale, it->second.offset};
 }
 
+bool Material::IsTransparent() const { return shader()->blendMode() != BlendMode::Opaque || renderQueue >= 2500; }
+
 }  // namespace engine

@@ -146,6 +146,8 @@ class Material : public PropertySet {
 
   // Drawn after opaque geometry, in this order (higher later).
   int renderQueue = 0;
+  // Drawn after the opaque items, back to front: it blends, or is queued at 2500 or later.
+  bool IsTransparent() const;
 
  private:
   struct TexTransform {

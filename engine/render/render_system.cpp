@@ -13,10 +13,6 @@
 namespace engine {
 namespace {
 
-bool IsTransparent(const Material& m) {
-  return m.shader()->blendMode() != BlendMode::Opaque || m.renderQueue >= 2500;
-}
-
 CameraView ViewOf(const Camera& camera, const RenderFrame& frame) {
   CameraView v;
   v.view = camera.worldToCameraMatrix();
@@ -90,7 +86,7 @@ RenderFrame RenderSystem::BuildFrame() const {
     for (std::uint32_t i = 0; i < all.size(); ++i) {
       if (!(camera->cullingMask & (1u << (layers[i] & 31)))) continue;
       const DrawItem& d = all[i];
-      if (IsTransparent(*d.material)) {
+      if (d.material->IsTransparent()) {
         DrawItem& t = v.transparent.emplace_back(d);
         t.viewDepth = -(v.view * t.model * glm::vec4(t.mesh->bounds().center(), 1.0f)).z;
       } else {

@@ -28,9 +28,12 @@ CameraView BuildSceneView(const Camera& camera, int x, int y, int width, int hei
     r->Gather(items);
     for (DrawItem& d : items) {
       d.owner = r->serial();
+      if (!d.material->IsTransparent()) {
+        v.opaque.push_back(d);
+        continue;
+      }
       d.viewDepth = -(v.view * d.model * glm::vec4(d.mesh->bounds().center(), 1.0f)).z;
-      bool blended = d.material->shader()->blendMode() != BlendMode::Opaque || d.material->renderQueue >= 2500;
-      (blended ? v.transparent : v.opaque).push_back(d);
+      v.transparent.push_back(d);
     }
   }
   // A handful of meshes: queue order is enough for the opaque ones.

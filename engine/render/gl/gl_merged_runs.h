@@ -51,7 +51,6 @@ class MergedRuns {
                              std::uint64_t frame);
   // Frees the buffers of runs not drawn for a while.
   void CollectGarbage(std::uint64_t frame, std::uint64_t keepUnusedFrames);
-  std::size_t size() const { return entries_.size(); }
 
  private:
   // With the count, cameras that see different parts of one run (a view of

@@ -695,9 +695,7 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, co
   FindInstanceRuns(view.opaque, true);
   // Only a camera that draws the whole frame from a clear start keeps a layer,
   // and not with shadows, which moving casters change.
-  bool keeps = mayKeepLayer && keepStillLayer && merging && shadowMode_ == ShadowQuality::Disable &&
-               view.clearFlags == CameraClearFlags::SolidColor && view.x == 0 && view.y == 0 &&
-               view.width == width_ && view.height == height_;
+  bool keeps = mayKeepLayer && keepStillLayer && merging && shadowMode_ == ShadowQuality::Disable && CoversFrame(view);
   // The key decides what the picture may stand for, so a picture kept from
   // an earlier frame is safe to hold through frames that keep none.
   StaticLayerKey key;
@@ -736,6 +734,11 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderFrame& frame, co
 
 GLuint GlRenderer::FrameTarget() const { return samples_ > 0 ? msaaFbo_ : resolveFbo_; }
 
+bool GlRenderer::CoversFrame(const CameraView& view) const {
+  return view.clearFlags == CameraClearFlags::SolidColor && view.x == 0 && view.y == 0 && view.width == width_ &&
+         view.height == height_;
+}
+
 void GlRenderer::Render(const RenderFrame& frame) {
   if (!ok_) return;
   ++frame_;
@@ -762,10 +765,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
   glDepthMask(GL_TRUE);
   // Not when the first camera fills the frame anyway (a clear of its own, or
   // its kept picture): at four samples a clear writes 16 MB.
-  bool covered = !frame.cameras.empty() && frame.cameras[0].clearFlags == CameraClearFlags::SolidColor &&
-                 frame.cameras[0].x == 0 && frame.cameras[0].y == 0 && frame.cameras[0].width == width &&
-                 frame.cameras[0].height == height;
-  if (!covered) {
+  if (frame.cameras.empty() || !CoversFrame(frame.cameras[0])) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }

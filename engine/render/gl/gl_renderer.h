@@ -124,6 +124,8 @@ class GlRenderer final : public IRenderBackend {
                      const glm::mat4& lightViewProj);
   // The frame buffer the cameras draw into.
   GLuint FrameTarget() const;
+  // Whether the view clears to a colour over the whole frame buffer.
+  bool CoversFrame(const CameraView& view) const;
   // The program to draw with, in the variant for the frame's shadows.
   const ProgramInfo& ProgramOf(Program program) const;
   void UseProgram(const ProgramInfo& p, const glm::mat4& viewProj, const RenderFrame& frame,
