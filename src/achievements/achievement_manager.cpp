@@ -33,6 +33,14 @@ Globals& G() {
 
 AchievementManager::StaticState& S() { return G().state; }
 
+// Misuse (a number that names no achievement) is logged and ignored.
+bool Exists(A achievementType) {
+  if (KWB::IsAchievementType(achievementType)) return true;
+  engine::Log::Warning("Achievements", "Achievement " + std::to_string(static_cast<std::int32_t>(achievementType)) +
+                                           " does not exist; ignored");
+  return false;
+}
+
 void StopWatchingForDanceParty() { S().isWatchingForDanceParty = false; }
 
 void StopWatchingForFirstTry() { S().isWatchingForFirstTryAchievement = false; }
@@ -57,16 +65,13 @@ void OnBoardCleared() {
 }  // namespace
 
 void AchievementManager::UnlockAchievement(KWB::AchievementType achievementType) {
-  if (!KWB::IsAchievementType(achievementType)) {
-    engine::Log::Warning("Achievements", "Achievement " + std::to_string(static_cast<std::int32_t>(achievementType)) +
-                                             " does not exist; not unlocked");
-    return;
-  }
+  if (!Exists(achievementType)) return;
   Services().OnPlatformAchievementUnlocked(achievementType);
   Services().OnRecordAchievementUnlocked(achievementType);
 }
 
 void AchievementManager::OnAchievementProgressMade(KWB::AchievementType achievementType, float percentage) {
+  if (!Exists(achievementType)) return;
   Services().OnPlatformAchievementProgressMade(achievementType, percentage);
   if (percentage >= UnlockedPercentage) Services().OnRecordAchievementUnlocked(achievementType);
 }

@@ -46,8 +46,9 @@ TEST_F(RulesTest, AnUnlockGoesToThePlatformCacheThenTheRecord) {
   engine::LogCapture log;
   AchievementManager::UnlockAchievement(AchievementType::_COUNT);
   AchievementManager::UnlockAchievement(static_cast<AchievementType>(-3));
+  AchievementManager::OnAchievementProgressMade(AchievementType::_COUNT, 100.0f);
   EXPECT_EQ(services->calls.size(), 2u);
-  EXPECT_EQ(log.Count(engine::LogType::Warning), 2u);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 3u);
 }
 
 TEST_F(RulesTest, ProgressRecordsTheUnlockFromNinetyNinePointNineNine) {

@@ -12,6 +12,7 @@
 #include "board/game_data_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/time.h"
 #include "platform/kwb_data.h"
 #include "tests/save/save_fixture.h"
 #include "tests/simulation/simulation_fixture.h"
@@ -119,10 +120,15 @@ TEST_F(AchievementSaveTest, TheQuitStepWritesAPendingUnlock) {
   SaveManager::PushIfUnlockPending();
   EXPECT_EQ(Stored()["completedAchievements"], nlohmann::ordered_json::array({66}));
 
-  // Nothing pending: no write, not even for a repeated unlock.
+  // Nothing pending: no write, not even for a repeated unlock or one an ordinary save wrote.
   std::filesystem::remove(SaveFile());
   SaveManager::PushIfUnlockPending();
   AchievementManager::UnlockAchievement(AchievementType::Lonely);
+  SaveManager::PushIfUnlockPending();
+  EXPECT_FALSE(ReadSaveFile());
+  AchievementManager::UnlockAchievement(AchievementType::Zoooom);
+  SaveManager::PushSaveData();
+  std::filesystem::remove(SaveFile());
   SaveManager::PushIfUnlockPending();
   EXPECT_FALSE(ReadSaveFile());
 }
@@ -133,6 +139,7 @@ TEST_F(AchievementSaveTest, TheKioskBlockWinsOverAPendingUnlock) {
   SaveServices::SetBlockSavingQuery([&] { return blocked; });
   AchievementManager::UnlockAchievement(AchievementType::MaybeLater);
   SaveManager::PushIfUnlockPending();
+  SaveManager::PushSaveData();
   EXPECT_FALSE(ReadSaveFile());
   // Still pending once saving is allowed again.
   blocked = false;
@@ -140,7 +147,14 @@ TEST_F(AchievementSaveTest, TheKioskBlockWinsOverAPendingUnlock) {
   EXPECT_EQ(Stored()["completedAchievements"], nlohmann::ordered_json::array({63}));
 }
 
-TEST_F(AchievementSaveTest, AnOtherShapedCatalogueLogsOneErrorAndTheRulesRunOn) {
+TEST_F(AchievementSaveTest, TheDefaultClockIsTheEnginesRealTime) {
+  engine.StepFrames(8, 0.25);
+  AchievementManager::OnUpdate();
+  EXPECT_DOUBLE_EQ(AchievementManager::state().unpausedRealtime, engine::Time::realtimeSinceStartup());
+  EXPECT_GT(AchievementManager::state().unpausedRealtime, 1.9);
+}
+
+TEST_F(AchievementSaveTest, ACatalogueOfAnotherShapeLogsOneErrorAndTheRulesRunOn) {
   Boot();
   auto simulation = Line(nullptr, 1);
   engine::LogCapture log;
