@@ -75,13 +75,17 @@ AnalyticsRelayConfig AnalyticsRelayConfig::Load(const std::string& resource) {
   return config;
 }
 
-nlohmann::ordered_json ContextPlugin::Execute(nlohmann::ordered_json event) {
+ContextPlugin::ContextPlugin() {
   const engine::ISystemFacts& facts = engine::Application::systemFacts();
-  std::string locale = facts.LocaleName();
-  std::replace(locale.begin(), locale.end(), '_', '-');
+  locale_ = facts.LocaleName();  // "en_US" -> "en-US"
+  std::replace(locale_.begin(), locale_.end(), '_', '-');
+  timeZone_ = facts.TimeZoneName();
+}
+
+nlohmann::ordered_json ContextPlugin::Execute(nlohmann::ordered_json event) {
   nlohmann::ordered_json& context = event["context"];
-  context["locale"] = locale;
-  context["timezone"] = facts.TimeZoneName();
+  context["locale"] = locale_;
+  context["timezone"] = timeZone_;
   for (const auto& [name, value] : AnalyticsRelay::globalContextData.items()) context[name] = value;
   return event;
 }

@@ -37,10 +37,17 @@ struct AnalyticsRelayConfig {
   static AnalyticsRelayConfig Load(const std::string& resource = kResource);
 };
 
-// Adds the locale, the time zone and the global context to every event.
+// Adds the locale, the time zone and the global context to every event. The
+// locale and the time zone are read when the plugin is made (the relay's
+// start): the time zone's name comes from a system file.
 class ContextPlugin final : public IAnalyticsPlugin {
  public:
+  ContextPlugin();
   nlohmann::ordered_json Execute(nlohmann::ordered_json event) override;
+
+ private:
+  std::string locale_;
+  std::string timeZone_;
 };
 
 class AnalyticsRelay : public engine::Component {

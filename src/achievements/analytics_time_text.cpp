@@ -16,19 +16,31 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 // 1970-01-01 in ticks since 0001-01-01.
 constexpr std::int64_t kUnixEpochTicks = 719'162LL * 86'400 * kTicksPerSecond;
 
-std::locale TimeLocale() {
+std::string TimeLocaleName() {
   for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
     const char* value = std::getenv(var);
-    if (!value || !*value) continue;
-    std::string name = value;
-    if (name == "C" || name == "POSIX") break;
+    if (value && *value) return value;
+  }
+  return "C";
+}
+
+// Building a named locale reads the system's locale files, so the last one is
+// kept for as long as the environment names it.
+const std::locale& TimeLocale() {
+  static std::string cachedName;
+  static std::locale cached = std::locale::classic();
+  std::string name = TimeLocaleName();
+  if (name == cachedName) return cached;
+  cachedName = name;
+  cached = std::locale::classic();
+  if (name != "C" && name != "POSIX") {
     try {
-      return std::locale(name.c_str());
+      cached = std::locale(name.c_str());
     } catch (const std::runtime_error&) {
-      break;  // not installed
+      // Not installed: the C form.
     }
   }
-  return std::locale::classic();
+  return cached;
 }
 
 }  // namespace

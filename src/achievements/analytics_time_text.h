@@ -11,5 +11,5 @@ std::string FormatTimeSpan(double seconds);
 
 // The local date and time of a UTC stamp (100 ns ticks since 0001-01-01) as
 // "%x %X" of the time locale named by LC_ALL, LC_TIME or LANG; the "C" form
-// when none is set or that locale is not installed.
+// when none is set or that locale is not installed. Main thread.
 std::string FormatLocalTimestamp(std::int64_t utcTicks);

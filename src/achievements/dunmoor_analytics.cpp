@@ -23,6 +23,9 @@ constexpr std::string_view kNoStage = "[None]";
 struct RunState {
   std::optional<double> startedTime;
   std::unique_ptr<KioskLogWriter> writer;
+  // Machine and user names, read once: the user name comes from the account
+  // database, a file the main thread should not read per entry.
+  std::optional<std::string> user;
 };
 
 RunState& R() {
@@ -71,6 +74,14 @@ void Trim(std::string& text) {
 
 double Now() { return engine::Application::systemFacts().MonotonicSeconds(); }
 
+const std::string& User() {
+  if (!R().user) {
+    const engine::ISystemFacts& facts = engine::Application::systemFacts();
+    R().user = facts.HostName() + "/" + facts.UserName();
+  }
+  return *R().user;
+}
+
 void StopWriter() {
   if (R().writer) R().writer->Stop();
   R().writer.reset();
@@ -79,6 +90,7 @@ void StopWriter() {
 }  // namespace
 
 void DunmoorAnalytics::Start() {
+  User();
   SaveServices::SetAnalyticsWriter([](const std::string& entry) { WriteEntry(entry); });
 }
 
@@ -106,12 +118,10 @@ void DunmoorAnalytics::WriteEntry(std::string_view logReason, std::string_view d
     AnalyticsServices::CurrentStage current = AnalyticsServices::Stage();
     std::string_view stage = current.stageName ? std::string_view(*current.stageName) : kNoStage;
     int levelNumber = (current.worldNumber - 1) * 12 + current.stageNumber;
-    const engine::ISystemFacts& facts = engine::Application::systemFacts();
     std::int64_t stamp = UniqueStamp();
     AnalyticsServices::KioskFlags kiosk = AnalyticsServices::Kiosk();
     if (kiosk.isActive && kiosk.recordAnalytics) {
-      std::string user = facts.HostName() + "/" + facts.UserName();
-      PostToFile(KioskLineVersion, user, stage, logReason, RunningData, stamp);
+      PostToFile(KioskLineVersion, User(), stage, logReason, RunningData, stamp);
     } else {
       PostToWeb(levelNumber, logReason);
     }

@@ -60,7 +60,8 @@ class DunmoorAnalytics {
   // Every stamp used in this run, so each posted entry gets its own.
   static inline std::unordered_set<std::int64_t> utcHash;
 
-  // Installs WriteEntry as the save subsystem's analytics writer. Start-up.
+  // Start-up: installs WriteEntry as the save subsystem's analytics writer and
+  // reads the machine and user names of the kiosk lines.
   static void Start();
 
   static void WriteEntry(std::string_view logReason);

@@ -241,6 +241,20 @@ TEST_F(RelayTest, ASecondRelayDestroysItselfAndTheFirstKeepsItsClient) {
   EXPECT_TRUE(first.hasClient());
 }
 
+TEST_F(RelayTest, TheContextPluginAddsLocaleTimeZoneAndTheGlobalContext) {
+  facts->fixed.locale = "en_GB";
+  AnalyticsRelay::SetGlobalContextData();
+  ContextPlugin plugin;
+  ordered_json event = plugin.Execute({{"event", "Game Completed"}, {"context", {{"library", "ours"}}}});
+  const ordered_json& context = event["context"];
+  std::vector<std::string> names;
+  for (const auto& [name, value] : context.items()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"library", "locale", "timezone", "app", "device", "os", "screen"}));
+  EXPECT_EQ(context["locale"], "en-GB");
+  EXPECT_EQ(context["device"]["model"], "model");
+  EXPECT_EQ(event["event"], "Game Completed");
+}
+
 TEST(DeviceId, IsAKeyedHashOfTheMachineId) {
   std::string id = AnalyticsRelay::HashedDeviceId("machine-1234");
   EXPECT_EQ(id.size(), 64u);
