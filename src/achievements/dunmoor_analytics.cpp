@@ -1,6 +1,7 @@
 #include "achievements/dunmoor_analytics.h"
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -149,7 +150,8 @@ bool DunmoorAnalytics::CustomDunmoorProcessing(std::string_view log, std::string
     return AnalyticsServices::Stage().stageName.has_value();
   }
   // Successive entries get strictly increasing ticks, also within one frame.
-  if (PreviousTicksSinceLevelCreation >= TicksSinceLevelCreation) {
+  if (PreviousTicksSinceLevelCreation >= TicksSinceLevelCreation &&
+      PreviousTicksSinceLevelCreation < std::numeric_limits<std::int32_t>::max()) {
     TicksSinceLevelCreation = PreviousTicksSinceLevelCreation + 1;
   }
   PreviousTicksSinceLevelCreation = TicksSinceLevelCreation;
@@ -204,7 +206,10 @@ void DunmoorAnalytics::PostToFile(std::string_view version, std::string_view use
   R().writer->Post(utcNow, std::move(line));
 }
 
-void DunmoorAnalytics::Update() { TicksSinceLevelCreation += 1; }
+void DunmoorAnalytics::Update() {
+  // A kiosk left on one stage for over a year must not overflow the count.
+  if (TicksSinceLevelCreation < std::numeric_limits<std::int32_t>::max()) TicksSinceLevelCreation += 1;
+}
 
 void DunmoorAnalytics::Stop() {
   StopWriter();

@@ -20,7 +20,7 @@
 namespace {
 
 using analytics_testing::AnalyticsTest;
-using analytics_testing::LocalServer;
+using LocalServer = analytics_testing::LocalServer<>;
 using analytics_testing::RecordingHttpSender;
 using nlohmann::ordered_json;
 
@@ -199,6 +199,38 @@ TEST_F(RelayTest, AnUnsentEventIsSentByTheNextRunOfTheClient) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(ordered_json::parse(received[0].body)[0]["properties"]["timestamp"], "then");
   EXPECT_FALSE(std::filesystem::exists(UnsentFile()));
+}
+
+// The real sender, counting its attempts.
+class CountingSender final : public IAnalyticsHttpSender {
+ public:
+  bool Post(const AnalyticsEndpoint& endpoint, const std::string& writeKey, const std::string& body,
+            std::string& error) override {
+    bool sent = real_.Post(endpoint, writeKey, body, error);
+    ++attempts;
+    return sent;
+  }
+  std::atomic<int> attempts = 0;
+
+ private:
+  HttplibSender real_;
+};
+
+TEST_F(RelayTest, AnHttpsServerWithAnUntrustedCertificateGetsNothing) {
+  analytics_testing::SelfSignedCertificate certificate;
+  analytics_testing::LocalServer<httplib::SSLServer> server(certificate.cert, certificate.key);
+  server.Listen();
+  auto sender = std::make_shared<CountingSender>();
+  AnalyticsServices::SetHttpSender(sender);
+  engine::LogCapture log;
+  AnalyticsRelay& relay = PlaceRelay(true, kKey, server.Endpoint("https"));
+  ASSERT_TRUE(relay.hasClient());
+  relay.Track(Actions::GameCompleted);
+  ASSERT_TRUE(analytics_testing::WaitUntil([&] { return sender->attempts > 0; }));
+  relay.StopClient();
+  EXPECT_TRUE(server.WaitFor(1, std::chrono::milliseconds(0)).empty());
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "they stay queued: SSLServerVerification"));
+  EXPECT_TRUE(std::filesystem::exists(UnsentFile()));
 }
 
 TEST_F(RelayTest, ARemotePlainHttpEndpointLeavesTheRelayOff) {

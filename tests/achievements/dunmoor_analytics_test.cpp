@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -55,6 +56,14 @@ TEST_F(AnalyticsTest, EntriesOfOneFrameGetIncreasingTicks) {
   DunmoorAnalytics::WriteEntry(DunmoorAnalytics::AddConveyorBelt, "2,1,Up");
   DunmoorAnalytics::WriteEntry(DunmoorAnalytics::UndoConveyorBelt);
   EXPECT_EQ(DunmoorAnalytics::RunningData, "C,1,1,U,5;C,2,1,U,6;Z,7;");
+}
+
+TEST_F(AnalyticsTest, TicksStopAtTheLargestCountInsteadOfOverflowing) {
+  DunmoorAnalytics::TicksSinceLevelCreation = std::numeric_limits<std::int32_t>::max();
+  Frames(1);
+  DunmoorAnalytics::WriteEntry(DunmoorAnalytics::UndoConveyorBelt);
+  DunmoorAnalytics::WriteEntry(DunmoorAnalytics::RedoConveyorBelt);
+  EXPECT_EQ(DunmoorAnalytics::RunningData, "Z,2147483647;Y,2147483647;");
 }
 
 TEST_F(AnalyticsTest, CreateStageRestartsTheLogAndPostsOnlyWithAStage) {

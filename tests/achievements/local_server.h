@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <mutex>
@@ -18,15 +20,44 @@
 
 namespace analytics_testing {
 
+// A key and a certificate for 127.0.0.1 that no system bundle trusts.
+struct SelfSignedCertificate {
+  SelfSignedCertificate() {
+    key = EVP_EC_gen("P-256");
+    cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSignedCertificate() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+  SelfSignedCertificate(const SelfSignedCertificate&) = delete;
+  SelfSignedCertificate& operator=(const SelfSignedCertificate&) = delete;
+
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+};
+
 struct Received {
   std::string path;
   std::string authorization;
   std::string body;
 };
 
+template <typename ServerType = httplib::Server>
 class LocalServer {
  public:
-  LocalServer() {
+  template <typename... Args>
+  explicit LocalServer(Args&&... args) : server_(std::forward<Args>(args)...) {
     server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       received_.push_back({request.path, request.get_header_value("Authorization"), request.body});
@@ -50,7 +81,9 @@ class LocalServer {
   }
 
   int port() const { return port_; }
-  std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/batch"; }
+  std::string Endpoint(const char* scheme = "http") const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/v1/batch";
+  }
 
   // What has arrived once `count` requests are in, or when the time is up.
   std::vector<Received> WaitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
@@ -81,7 +114,7 @@ class LocalServer {
     return port;
   }
 
-  httplib::Server server_;
+  ServerType server_;
   int port_ = -1;
   std::thread thread_;
   std::mutex mutex_;
