@@ -15,6 +15,7 @@
 #include "events/event_records.h"
 #include "settings/settings_gameplay.h"
 #include "settings/settings_manager.h"
+#include "settings/settings_placement.h"
 #include "save/preference_blob.h"
 #include "save/save_data.h"
 #include "tests/save/save_fixture.h"
@@ -85,7 +86,7 @@ class SettingsTest : public KWB::SaveTest {
   // A settings component in a fresh object, started by one frame.
   SettingsManager& AddManager(const std::string& name = "Settings") {
     engine::GameObject& host = scene().CreateGameObject(name);
-    SettingsManager& manager = host.AddComponent<SettingsManager>();
+    SettingsManager& manager = AddSettingsManager(host);
     engine.StepFrame();
     return manager;
   }
