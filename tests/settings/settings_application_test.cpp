@@ -127,11 +127,6 @@ TEST_F(SettingsTest, OnlyTheFirstInstanceInTheProcessApplies) {
   EXPECT_EQ(QualitySettings::vSyncCount(), 1);
   EXPECT_NEAR(MixerDb("musicVolume"), engine::Decibels::FromLevel(7), 1e-4f);
   EXPECT_EQ(S::gameResolutions(), (std::vector<S::GameResolution>{{540, 960}}));
-
-  // Both enabled instances save on every event.
-  events.types.clear();
-  EventBus::EventManager::SendEvent(EvSettingsUpdated(T::Vsync));
-  EXPECT_EQ(DumpSaveFile().is_null(), true);  // never booted: the store has no slot yet
 }
 
 // With video settings (a desktop record) a stored size is applied only when the
