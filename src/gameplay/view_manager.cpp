@@ -1,0 +1,105 @@
+#include "gameplay/view_manager.h"
+
+#include <string>
+
+#include "achievements/achievement_manager.h"
+#include "engine/core/log.h"
+#include "engine/ui/event_system.h"
+#include "events/event_manager.h"
+#include "events/event_records.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/quality_hooks.h"
+#include "platform/console_helper.h"
+#include "platform/kwb_input_util.h"
+#include "save/save_manager.h"
+
+using EventBus::EventManager;
+
+namespace {
+constexpr const char* kTag = "Views";
+
+std::string ViewName(View view) {
+  switch (view) {
+    case View::StartScreen: return "StartScreen";
+    case View::WorldSelect: return "WorldSelect";
+    case View::Game: return "Game";
+  }
+  return std::to_string(static_cast<int>(view));
+}
+}  // namespace
+
+void ViewManager::Awake() {
+  InitilizeWithReference(this);
+  for (const engine::Ref<engine::GameObject>& object : _viewObjects) {
+    if (!object) continue;
+    IView* view = object->GetComponentInChildren<IView>(true);
+    auto* component = dynamic_cast<engine::Component*>(view);
+    if (!view || !component) {
+      engine::Log::Error(kTag, "View object " + object->name() + " has no view controller");
+      continue;
+    }
+    auto [it, added] = _viewDict.try_emplace(view->view(), Entry{component, view});
+    if (!added) {
+      engine::Log::Error(kTag, "View objects " + it->second.component->gameObject().name() + " and " + object->name() +
+                                   " both answer the view " + ViewName(view->view()) + "; keeping the first");
+      continue;
+    }
+    _views.push_back(it->second);
+  }
+  KWB::ConsoleHelper::OnForceReturnToPressAScreen.Clear();
+  KWB::ConsoleHelper::OnForceReturnToPressAScreen.Subscribe([self = engine::Ref<ViewManager>(this)] {
+    if (self) self->GoToStartScreen();
+  });
+  AntialiasingOverrideManager::TryOverrideAntialiasing(2);
+}
+
+void ViewManager::OnDestroy() { KWB::ConsoleHelper::OnForceReturnToPressAScreen.Clear(); }
+
+IView* ViewManager::Controller(View view) const {
+  auto it = _viewDict.find(view);
+  return it != _viewDict.end() && it->second.component ? it->second.view : nullptr;
+}
+
+void ViewManager::GoToView(View view) {
+  if (view == _currentView) return;
+  IView* next = Controller(view);
+  if (!next) {
+    engine::Log::Error(kTag, "No view controller is registered for " + ViewName(view) + "; staying on " +
+                                 ViewName(_currentView));
+    return;
+  }
+  if (engine::EventSystem* events = engine::EventSystem::current()) events->SetSelectedGameObject(nullptr);
+  EventManager::SendEvent(EvViewChanged(view));
+  if (IView* previous = Controller(_currentView)) previous->HideView(_transitionTime);
+  _currentView = view;
+  next->ShowView(_transitionTime);
+  AntialiasingOverrideManager::TryOverrideAntialiasing(view == View::StartScreen ? 2 : 4);
+  StartRoutine(ToggleShadowsLater(view));
+}
+
+engine::Routine ViewManager::ToggleShadowsLater(View view) {
+  co_await engine::WaitForSeconds(_transitionTime / 2.0f);
+  AutoShadowToggler::ToggleShadowsWhenApplicable(view != View::StartScreen);
+}
+
+// The title screen's start area comes back with the title screen itself.
+void ViewManager::GoToStartScreen() { GoToView(View::StartScreen); }
+
+void ViewManager::Update() {
+  KWB::KWBInputUtil::UpdateInputStatusForConsoles();
+  KWB::ConsoleHelper::OnUpdate();
+  AchievementManager::OnUpdate();
+}
+
+void ViewManager::OnApplicationQuit() {
+  // An unlock no save has written yet still reaches the device.
+  SaveManager::PushIfUnlockPending();
+  // Opening a store page on quit belongs to other platforms.
+  (void)GameplayManager::demoMode().showSteamPageOnQuit();
+  KWB::ConsoleHelper::OnGameEnd();
+}
+
+void ViewManager::ResetForTests() {
+  _currentView = View::StartScreen;
+  _instance = nullptr;
+}
