@@ -17,15 +17,6 @@ using EventBus::EventManager;
 
 namespace {
 constexpr const char* kTag = "Views";
-
-std::string ViewName(View view) {
-  switch (view) {
-    case View::StartScreen: return "StartScreen";
-    case View::WorldSelect: return "WorldSelect";
-    case View::Game: return "Game";
-  }
-  return std::to_string(static_cast<int>(view));
-}
 }  // namespace
 
 void ViewManager::Awake() {
@@ -38,9 +29,9 @@ void ViewManager::Awake() {
       engine::Log::Error(kTag, "View object " + object->name() + " has no view controller");
       continue;
     }
-    auto [it, added] = _viewDict.try_emplace(view->view(), Entry{component, view});
+    auto [it, added] = _viewDict.try_emplace(view->view(), Entry{object, component, view});
     if (!added) {
-      engine::Log::Error(kTag, "View objects " + it->second.component->gameObject().name() + " and " + object->name() +
+      engine::Log::Error(kTag, "View objects " + (it->second.object ? it->second.object->name() : std::string("?")) + " and " + object->name() +
                                    " both answer the view " + ViewName(view->view()) + "; keeping the first");
       continue;
     }
@@ -64,7 +55,7 @@ void ViewManager::GoToView(View view) {
   if (view == _currentView) return;
   IView* next = Controller(view);
   if (!next) {
-    engine::Log::Error(kTag, "No view controller is registered for " + ViewName(view) + "; staying on " +
+    engine::Log::Error(kTag, std::string("No view controller is registered for ") + ViewName(view) + "; staying on " +
                                  ViewName(_currentView));
     return;
   }

@@ -40,6 +40,7 @@ class ViewManager : public SceneSingleton<ViewManager> {
 
  private:
   struct Entry {
+    engine::Ref<engine::GameObject> object;
     engine::Ref<engine::Component> component;
     IView* view = nullptr;
   };
