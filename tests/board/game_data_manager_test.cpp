@@ -106,6 +106,7 @@ TEST_F(CatalogueTest, LoadsOnceAndHandsOutItsOwnRecords) {
 
 TEST_F(CatalogueTest, CountsNamesAndRanges) {
   EXPECT_EQ(GameDataManager::GetWorldCount(), 4);
+  EXPECT_EQ(GameDataManager::GetNormalWorldCount(), 4);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(1), 3);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(3), 0);
   EXPECT_EQ(GameDataManager::GetStageName(1, 3), "A3");
@@ -128,6 +129,7 @@ TEST_F(CatalogueTest, DemoWorldsSwitchTheActiveList) {
   kiosk->active = true;
   kiosk->demoWorlds = true;
   EXPECT_EQ(GameDataManager::GetWorldCount(), 1);
+  EXPECT_EQ(GameDataManager::GetNormalWorldCount(), 4);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(1), 2);
   const auto demo = GameDataManager::GetStageData(1, 2);
   EXPECT_EQ(demo->stageName, "B1");
