@@ -71,13 +71,13 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
   void Reset() override;
 
   // An empty callback is refused with a warning: it could never be removed.
-  void Subscribe(const EventBus::Callback<T>& callback) { Subscribed(Unheld(callback), "subscribe"); }
+  void Subscribe(const EventBus::Callback<T>& callback) { Subscribed(Unheld(callback)); }
   void Subscribe(const EventBus::TerminableCallback<T>& terminateCallback) {
-    Subscribed(Unheld(terminateCallback), "subscribe");
+    Subscribed(Unheld(terminateCallback));
   }
-  NodeRef SubscribeGetNode(const EventBus::Callback<T>& callback) { return Subscribed(GetNode(callback), "subscribe"); }
+  NodeRef SubscribeGetNode(const EventBus::Callback<T>& callback) { return Subscribed(GetNode(callback)); }
   NodeRef SubscribeGetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
-    return Subscribed(GetNode(terminableCallback), "subscribe");
+    return Subscribed(GetNode(terminableCallback));
   }
   EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::Callback<T>& callback);
   EventBus::SubscriptionHandle<T> GetSubscriptionHandle(const EventBus::TerminableCallback<T>& terminableCallback);
@@ -149,9 +149,9 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
     }
   }
   // The node goes back to the pool when its callback is empty.
-  NodeRef Subscribed(NodeRef ref, const char* what) {
+  NodeRef Subscribed(NodeRef ref) {
     Node* node = Resolve(ref);
-    if (RefusedEmpty(node, what)) return {};
+    if (RefusedEmpty(node, "subscribe")) return {};
     SubscribeNode(node);
     return ref;
   }
@@ -298,6 +298,7 @@ void EventChannel<T>::Reset() {
 template <typename T>
 void EventChannel<T>::SubscribeNode(Node* node) {
   if (!node || node->state != NodeState::Out) return;
+  // A blank node added by its holder (AddSubscription) has nothing to call.
   if (!node->record.callback && !node->record.terminableCallback) {
     engine::Log::Warning(kLogTag, "Refused to subscribe a node without a callback on " + std::string(TypeName<T>()));
     return;
@@ -324,10 +325,6 @@ void EventChannel<T>::AddToSubscribeList(Node* node) {
 template <typename T>
 void EventChannel<T>::RegisterNode(Node* node) {
   if (!node || node->state != NodeState::Out) return;
-  if (!node->record.callback && !node->record.terminableCallback) {
-    engine::Log::Warning(kLogTag, "Refused to register a node without a callback on " + std::string(TypeName<T>()));
-    return;
-  }
   node->record.isActive = false;
   Append(node);
 }
