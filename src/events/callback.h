@@ -106,7 +106,11 @@ class Delegate {
     static_assert(std::is_base_of_v<typename Traits::Class, C>, "handler belongs to another class");
     Delegate d;
     if (!target) return d;
-    d.thunk_ = [](void* object, const T& ev) -> R { return (static_cast<C*>(object)->*M)(ev); };
+    d.thunk_ = [](void* object, const T& ev) -> R {
+      // Through the declaring class, so the base adjustment is explicit.
+      auto* declaring = static_cast<typename Traits::Class*>(static_cast<C*>(object));
+      return (declaring->*M)(ev);
+    };
     d.function_ = &EventBusInternal::FunctionTag<M>::id;
     d.object_ = const_cast<void*>(static_cast<const void*>(target));
     d.identity_ = EventBusInternal::TargetIdentity(target);
