@@ -122,6 +122,7 @@ int RunHeadless(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::Application::SetInfo({"Glazeworks", GLAZEWORKS_VERSION, "glazeworks"});
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fprintf(stderr,
