@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "achievements/dunmoor_analytics.h"
 #include "engine/core/log.h"
+#include "engine/localization/localization.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/gameplay_services.h"
 #include "platform/console_helper.h"
@@ -29,6 +31,9 @@ void PlatformBoot::StartPlatform() {
   KWB::ConsoleHelper::AllowSavingGame = false;
   // The save loads inside the start-up and asks the kiosk flags then.
   GameplayServices::Install();
+  DunmoorAnalytics::Start();
+  // The texts' languages, before the settings choose one in the game scene.
+  if (engine::Localization::GetAllLanguages().empty()) engine::Localization::LoadTerms();
   SaveManager::InstallPlatformHook();
   auto operations = std::make_shared<KWB::GameOperations>();
   if (GameStartOverride()) {

@@ -30,7 +30,7 @@ class PlatformBoot {
   static std::string GameSceneName();
 
   // The preference slot, saving off, the seams the platform start-up needs,
-  // then ConsoleHelper::OnGameStart.
+  // the analytics start-up and the texts, then ConsoleHelper::OnGameStart.
   static void StartPlatform();
 
   // Replaces the call to ConsoleHelper::OnGameStart (tests watch what holds

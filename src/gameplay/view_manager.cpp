@@ -3,6 +3,7 @@
 #include <string>
 
 #include "achievements/achievement_manager.h"
+#include "achievements/dunmoor_analytics.h"
 #include "engine/core/log.h"
 #include "engine/ui/event_system.h"
 #include "events/event_manager.h"
@@ -41,6 +42,7 @@ void ViewManager::Awake() {
   KWB::ConsoleHelper::OnForceReturnToPressAScreen.Subscribe([self = engine::Ref<ViewManager>(this)] {
     if (self) self->GoToStartScreen();
   });
+  DunmoorAnalytics::WriteEntry(DunmoorAnalytics::ApplicationStarted);
   AntialiasingOverrideManager::TryOverrideAntialiasing(2);
 }
 
@@ -80,14 +82,18 @@ void ViewManager::Update() {
   KWB::KWBInputUtil::UpdateInputStatusForConsoles();
   KWB::ConsoleHelper::OnUpdate();
   AchievementManager::OnUpdate();
+  DunmoorAnalytics::Update();
 }
 
 void ViewManager::OnApplicationQuit() {
-  // An unlock no save has written yet still reaches the device.
+  DunmoorAnalytics::WriteEntry(DunmoorAnalytics::ApplicationClosed);
+  // The kiosk's saving block still wins. An unlock no save has written yet still reaches the device.
   SaveManager::PushIfUnlockPending();
   // Opening a store page on quit belongs to other platforms.
   (void)GameplayManager::demoMode().showSteamPageOnQuit();
   KWB::ConsoleHelper::OnGameEnd();
+  // Last: the kiosk writer and the relay write what is queued and stop.
+  DunmoorAnalytics::Stop();
 }
 
 void ViewManager::ResetForTests() {

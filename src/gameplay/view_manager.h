@@ -2,7 +2,8 @@
 // ViewManager: the registry of the game scene's three views and the only way
 // to change between them (GoToView). It also pumps the platform facade, the
 // achievement timers and the analytics log once per frame, and runs the quit
-// step. A scene singleton of the game scene; it lives as long as that scene.
+// step: "ApplicationClosed", a pending unlock pushed, the platform's end, then
+// the analytics threads stopped. A scene singleton of the game scene; it lives as long as that scene.
 
 #include <map>
 #include <vector>

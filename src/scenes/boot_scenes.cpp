@@ -44,6 +44,7 @@ std::shared_ptr<const engine::VideoClip> LogoClip() {
 void BuildBoot(engine::Scene& scene) {
   using namespace engine;
   ScenePlatformObjects(scene);
+  AddAnalyticsRelay(scene);
   GameObject& cameraObject = scene.CreateGameObject("Main Camera");
   Camera& camera = cameraObject.AddComponent<Camera>();
   camera.backgroundColor = Color(kLogoBackground.r, kLogoBackground.g, kLogoBackground.b, 1.0f);
@@ -67,6 +68,7 @@ void BuildBoot(engine::Scene& scene) {
 
 void BuildBootNoVideo(engine::Scene& scene) {
   ScenePlatformObjects(scene);
+  AddAnalyticsRelay(scene);
   scene.CreateGameObject("Main Camera").AddComponent<engine::Camera>().backgroundColor =
       engine::Color(kLogoBackground.r, kLogoBackground.g, kLogoBackground.b, 1.0f);
   scene.CreateGameObject("NoVideoStarter").AddComponent<NoVideoStarter>();
@@ -74,6 +76,7 @@ void BuildBootNoVideo(engine::Scene& scene) {
 
 void BuildDemoBoot(engine::Scene& scene) {
   ScenePlatformObjects(scene);
+  AddAnalyticsRelay(scene);
   scene.CreateGameObject("Main Camera").AddComponent<engine::Camera>().backgroundColor =
       engine::Color(kLogoBackground.r, kLogoBackground.g, kLogoBackground.b, 1.0f);
   scene.CreateGameObject("DemoStarter").AddComponent<DemoStarter>().demoSettings = DemoSettings::Load();

@@ -19,6 +19,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
 #include "scenes/game_scenes.h"
+#include "settings/settings_placement.h"
 #include "scenes/scene_parts.h"
 
 namespace GameScenes {
@@ -60,6 +61,8 @@ void BuildGameScene(engine::Scene& scene) {
   GameSceneParts parts;
   // View manager.
   parts.viewManager = &scene.CreateGameObject("ViewManager").AddComponent<ViewManager>();
+  // Settings: applied at the first start in the process.
+  AddSettingsManager(scene.CreateGameObject("Settings"));
   // Input owners: the UI's event system and the pointer hand-off.
   ScenePlatformObjects(scene);
   // Camera.

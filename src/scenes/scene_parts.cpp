@@ -1,5 +1,6 @@
 #include "scenes/scene_parts.h"
 
+#include "achievements/analytics_relay.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/text/rich_text.h"
@@ -12,6 +13,11 @@ namespace GameScenes {
 void ScenePlatformObjects(engine::Scene& scene) {
   engine::GameObject& events = scene.CreateGameObject("EventSystem");
   events.AddComponent<engine::EventSystem>();
+}
+
+void AddAnalyticsRelay(engine::Scene& scene) {
+  // Kept across scene loads; the one of a later boot scene destroys itself.
+  scene.CreateGameObject("AnalyticsRelay").AddComponent<AnalyticsRelay>().analyticsEnabled = true;
 }
 
 engine::RectTransform& AddScreenCanvas(engine::Scene& scene, const std::string& name) {

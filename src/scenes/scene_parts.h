@@ -17,6 +17,9 @@ namespace GameScenes {
 // pointer hand-off.
 void ScenePlatformObjects(engine::Scene& scene);
 
+// The hosted analytics relay every boot scene holds.
+void AddAnalyticsRelay(engine::Scene& scene);
+
 // A canvas laid out for the portrait phone screen (1080 x 1920, matched halfway).
 engine::RectTransform& AddScreenCanvas(engine::Scene& scene, const std::string& name);
 

@@ -218,8 +218,8 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
 
   game.StepSeconds(60.0);
   EXPECT_TRUE(game.ActiveSceneIs(GameScenes::MOBILE_SCENE));
-  EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u);
-  EXPECT_EQ(game.log.Count(engine::LogType::Warning), 0u);
+  EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u) << game.LogLines(engine::LogType::Error);
+  EXPECT_EQ(game.log.Count(engine::LogType::Warning), 0u) << game.LogLines(engine::LogType::Warning);
 
   // Into the Game view: its controller's object is shown.
   ViewManager::instance()->GoToView(View::Game);
@@ -237,7 +237,7 @@ TEST(GameBootTest, TheKioskBootEntersTheGameSceneWithTheKioskFlagsOn) {
               GameplayManager::demoMode().useDemoWorlds());
   EXPECT_TRUE(BoardServices::UseDemoWorlds());
   EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
-  EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u);
+  EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u) << game.LogLines(engine::LogType::Error);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +11,8 @@
 
 #include "achievements/achievement_manager.h"
 #include "achievements/achievement_services.h"
+#include "achievements/analytics_services.h"
+#include "achievements/dunmoor_analytics.h"
 #include "engine/core/application.h"
 #include "engine/core/files.h"
 #include "engine/core/game_object.h"
@@ -177,12 +182,12 @@ TEST_F(ViewManagerTest, TheGameViewShowsAndHidesTheGameplayControllersObject) {
 
 // ---- The per-frame pump and the quit step ----------------------------------------------
 
-// Writes down when achievements read the clock.
+// Writes down when achievements read the clock, with the analytics tick then.
 class PumpRecorder final : public DefaultAchievementServices {
  public:
   explicit PumpRecorder(std::vector<std::string>& calls) : calls_(calls) {}
   double RealtimeSinceStartup() override {
-    calls_.push_back("achievements");
+    calls_.push_back("achievements at tick " + std::to_string(DunmoorAnalytics::TicksSinceLevelCreation));
     return DefaultAchievementServices::RealtimeSinceStartup();
   }
 
@@ -190,16 +195,57 @@ class PumpRecorder final : public DefaultAchievementServices {
   std::vector<std::string>& calls_;
 };
 
-TEST_F(ViewManagerTest, EachFramePumpsThePlatformThenAchievements) {
+TEST_F(ViewManagerTest, EachFramePumpsThePlatformThenAchievementsThenAnalytics) {
   Build({View::StartScreen});
   KWB::ConsoleHelper::SetScreenWidthSource([this] {
-    calls.push_back("platform");
+    calls.push_back("platform at tick " + std::to_string(DunmoorAnalytics::TicksSinceLevelCreation));
     return 1080;
   });
   AchievementManager::SetServices(std::make_shared<PumpRecorder>(calls));
+  DunmoorAnalytics::TicksSinceLevelCreation = 0;
   calls.clear();
   game.StepFrames(2);
-  EXPECT_EQ(calls, (std::vector<std::string>{"platform", "achievements", "platform", "achievements"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"platform at tick 0", "achievements at tick 0", "platform at tick 1",
+                                             "achievements at tick 1"}));
+  EXPECT_EQ(DunmoorAnalytics::TicksSinceLevelCreation, 2);
+}
+
+// The kiosk analytics files, kept in memory (the writer thread appends).
+class MemoryKioskFiles final : public IKioskFileSink {
+ public:
+  bool CreateDirectory(const std::filesystem::path&) override { return true; }
+  bool Append(const std::filesystem::path&, std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    text_ += text;
+    return true;
+  }
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+TEST_F(ViewManagerTest, TheKioskLogHoldsTheStartOnCreationAndTheCloseAtQuit) {
+  auto files = std::make_shared<MemoryKioskFiles>();
+  AnalyticsServices::SetKioskFileSink(files);
+  DemoMode kiosk = Kiosk(false);
+  kiosk._recordAnalytics = true;
+  GameplayManager::SetDemoMode(kiosk);
+  StartPlatform();
+  Build({View::StartScreen});
+  game.StepFrames(3);
+  game.Quit();
+  // Quitting stopped the writer, so everything queued is written.
+  const std::string text = files->text();
+  const auto started = text.find("=+=ApplicationStarted=+=");
+  const auto closed = text.find("=+=ApplicationClosed=+=");
+  ASSERT_NE(started, std::string::npos) << text;
+  ASSERT_NE(closed, std::string::npos) << text;
+  EXPECT_LT(started, closed);
 }
 
 TEST_F(ViewManagerTest, QuittingPushesAPendingUnlockThenEndsThePlatform) {

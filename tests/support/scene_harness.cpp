@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "achievements/achievement_manager.h"
+#include "achievements/analytics_relay.h"
+#include "achievements/analytics_services.h"
+#include "achievements/dunmoor_analytics.h"
 #include "board/board_services.h"
 #include "board/game_data_manager.h"
 #include "engine/core/application.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/localization/localization.h"
 #include "gameplay/boot.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/gameplay_services.h"
@@ -19,6 +23,7 @@
 #include "save/save_manager.h"
 #include "save/save_services.h"
 #include "scenes/game_scenes.h"
+#include "settings/settings_manager.h"
 
 namespace testing_support {
 
@@ -39,6 +44,11 @@ void ResetGameState() {
   BoardServices::SetStageVisitedQuery(nullptr);
   BoardServices::SetCurrentStage(nullptr);
   GameDataManager::ResetForTests();
+  DunmoorAnalytics::ResetForTests();
+  AnalyticsServices::ResetForTests();
+  AnalyticsRelay::ResetForTests();
+  SettingsManager::ResetForTests();
+  engine::Localization::Reset();
 }
 
 SceneHarness::SceneHarness() {
@@ -98,6 +108,14 @@ void SceneHarness::WriteCatalogue(const std::vector<World>& worlds, const std::v
                                       "\"worldDatas\": [" + list(worlds) + "], \"demoDatas\": [" + list(demoWorlds) +
                                           "]}");
   GameDataManager::ResetForTests();
+}
+
+std::string SceneHarness::LogLines(engine::LogType type) const {
+  std::string lines;
+  for (const engine::LogEntry& e : log.entries()) {
+    if (e.type == type) lines += e.tag + ": " + e.message + "\n";
+  }
+  return lines;
 }
 
 std::filesystem::path SceneHarness::contentRoot() const { return engine::Resources::ContentRoot(); }

@@ -84,6 +84,8 @@ class SceneHarness {
 
   // ---- What the game did ------------------------------------------------------
   engine::LogCapture log;
+  // The captured messages of one type, a line each (for failure messages).
+  std::string LogLines(engine::LogType type) const;
   std::shared_ptr<FixedSystemFacts> facts = std::make_shared<FixedSystemFacts>();
 
  private:
