@@ -36,6 +36,7 @@ class PlatformBoot {
   // Replaces the call to ConsoleHelper::OnGameStart (tests watch what holds
   // at that moment). Null restores it.
   static void SetGameStartForTests(std::function<void(std::shared_ptr<KWB::BaseGameOperations>)> start);
+  static void ResetForTests() { SetGameStartForTests(nullptr); }
 };
 
 class KWBLogo : public engine::Component {

@@ -12,6 +12,7 @@ class AntialiasingOverrideManager {
   static void TryOverrideAntialiasing(int value);
   // Null removes it.
   static void SetObserverForTests(std::function<void(int value)> observer);
+  static void ResetForTests() { SetObserverForTests(nullptr); }
 };
 
 class AutoShadowToggler {
@@ -19,4 +20,5 @@ class AutoShadowToggler {
   AutoShadowToggler() = delete;
   static bool ToggleShadowsWhenApplicable(bool shadowsOn);
   static void SetObserverForTests(std::function<void(bool shadowsOn)> observer);
+  static void ResetForTests() { SetObserverForTests(nullptr); }
 };

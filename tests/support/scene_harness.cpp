@@ -31,9 +31,9 @@ void ResetGameState() {
   GameplayManager::ResetForTests();
   ViewManager::ResetForTests();
   NoVideoStarter::ResetForTests();
-  PlatformBoot::SetGameStartForTests(nullptr);
-  AntialiasingOverrideManager::SetObserverForTests(nullptr);
-  AutoShadowToggler::SetObserverForTests(nullptr);
+  PlatformBoot::ResetForTests();
+  AntialiasingOverrideManager::ResetForTests();
+  AutoShadowToggler::ResetForTests();
   GameplayServices::Uninstall();
   AchievementManager::ResetForTests();
   KWB::ConsoleHelper::ResetForTests();
