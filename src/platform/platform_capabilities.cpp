@@ -352,6 +352,17 @@ const PlatformSpecificProperties PlatformSpecificProperties::webGL{
     .SupportsMouse = true,
 };
 
-PlatformSpecificProperties PlatformSpecificProperties::Active() { return android; }
+namespace {
+std::optional<PlatformSpecificProperties>& TestOverride() {
+  static std::optional<PlatformSpecificProperties> record;
+  return record;
+}
+}  // namespace
+
+PlatformSpecificProperties PlatformSpecificProperties::Active() { return TestOverride().value_or(android); }
+
+void PlatformSpecificProperties::SetActiveForTests(std::optional<PlatformSpecificProperties> record) {
+  TestOverride() = std::move(record);
+}
 
 }  // namespace KWB

@@ -3,6 +3,8 @@
 // ask the active record (a copy) and never test the platform any other way.
 // This build always runs with the Android record active.
 
+#include <optional>
+
 #include "platform/platform_types.h"
 
 namespace KWB {
@@ -36,6 +38,9 @@ struct PlatformSpecificProperties {
 
   // A copy of the active record.
   static PlatformSpecificProperties Active();
+  // Tests run the console and desktop paths with another record active; the
+  // game never calls this. ConsoleHelper::ResetForTests (or nullopt) undoes it.
+  static void SetActiveForTests(std::optional<PlatformSpecificProperties> record);
 };
 
 }  // namespace KWB
