@@ -1,5 +1,6 @@
 #include "platform/localization_helper.h"
 
+#include <iterator>
 #include <map>
 
 #include "engine/core/log.h"
@@ -43,7 +44,7 @@ const std::map<std::string_view, SystemLanguage>& Names() {
       {"Portuguese", L::Portuguese}, {"Romanian", L::Romanian}, {"Russian", L::Russian},
       {"SerboCroatian", L::SerboCroatian}, {"Slovak", L::Slovak}, {"Slovenian", L::Slovenian},
       {"Spanish", L::Spanish}, {"Swedish", L::Swedish}, {"Thai", L::Thai}, {"Turkish", L::Turkish},
-      {"Ukrainian", L::Ukrainian}, {"Vietnamese", L::Vietnamese},
+      {"Ukrainian", L::Ukrainian}, {"Vietnamese", L::Vietnamese}, {"Unknown", L::Unknown},
       {"ChineseSimplified", L::ChineseSimplified}, {"SimplifiedChinese", L::ChineseSimplified},
       {"Chinese Simplified", L::ChineseSimplified}, {"Simplified Chinese", L::ChineseSimplified},
       {"ChineseTraditional", L::ChineseTraditional}, {"TraditionalChinese", L::ChineseTraditional},
@@ -52,7 +53,25 @@ const std::map<std::string_view, SystemLanguage>& Names() {
   return names;
 }
 
+// By value: the enumeration's own spellings, in its order.
+constexpr const char* kEnglishNames[] = {
+    "Afrikaans", "Arabic",     "Basque",     "Belarusian", "Bulgarian",     "Catalan",
+    "Chinese",   "Czech",      "Danish",     "Dutch",      "English",       "Estonian",
+    "Faroese",   "Finnish",    "French",     "German",     "Greek",         "Hebrew",
+    "Hungarian", "Icelandic",  "Indonesian", "Italian",    "Japanese",      "Korean",
+    "Latvian",   "Lithuanian", "Norwegian",  "Polish",     "Portuguese",    "Romanian",
+    "Russian",   "SerboCroatian", "Slovak",  "Slovenian",  "Spanish",       "Swedish",
+    "Thai",      "Turkish",    "Ukrainian",  "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+    "Unknown",
+};
+static_assert(std::size(kEnglishNames) == static_cast<std::size_t>(L::Unknown) + 1);
+
 }  // namespace
+
+std::string LocalizationHelper::GetEnglishName(SystemLanguage language) {
+  const auto index = static_cast<std::size_t>(language);
+  return index < std::size(kEnglishNames) ? kEnglishNames[index] : "Unknown";
+}
 
 std::string LocalizationHelper::GetOfficialRumbleTerminology(SystemLanguage language) {
   auto it = RumbleLookup().find(language);

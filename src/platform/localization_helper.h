@@ -16,6 +16,8 @@ class LocalizationHelper {
   static std::string GetOfficialRumbleTerminology(std::string_view languageName);
   // Exact English names; an unknown name is logged and answers English.
   static SystemLanguage GetSystemLanguageFromString(std::string_view name);
+  // The value's name as the enumeration spells it ("ChineseSimplified", "Unknown").
+  static std::string GetEnglishName(SystemLanguage language);
 };
 
 }  // namespace KWB
