@@ -22,6 +22,7 @@
 #include "input/input_manager.h"
 #include "platform/console_helper.h"
 #include "save/player_prefs_wrapper.h"
+#include "save/save_manager.h"
 #include "settings/settings_manager.h"
 
 namespace GameInput::input_test {
@@ -99,6 +100,7 @@ class InputTest : public ::testing::Test {
     KWB::ConsoleHelper::ResetForTests();
     KWB::PlayerPrefsWrapper::ResetForTests();
     SettingsManager::ResetForTests();
+    SaveManager::ResetForTests();
   }
 
   // Stored settings are read through the settings cache, refilled here.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input_system.h"
+#include "input/glyph_manager.h"
 #include "input/input_action_id.h"
 #include "input/input_manager.h"
 #include "input/mapping_data_store.h"
@@ -118,6 +119,18 @@ TEST_F(StartupTest, DamagedMappingTextGivesTheDefaultsAndALogLine) {
   StartInput();
   EXPECT_TRUE(logs.Contains(LogType::Warning, "User mapping data"));
   EXPECT_EQ(UndoKey(), InputElement::FromKey(Key::Z));
+}
+
+// The milestone the glyph parameters answer, over a loaded progress record.
+TEST_F(StartupTest, DonutCountIsTheDeliveredMilestone) {
+  Boot();
+  StartInput();
+  auto answer = [&] { return GlyphManager::GetParameterValue("DonutCount", *system); };
+  EXPECT_EQ(answer(), "1000");
+  for (int i = 0; i < 2500; ++i) SaveManager::IncrementNumberOfDonutsDelivered();
+  EXPECT_EQ(answer(), "2000");
+  for (int i = 2500; i < 12000; ++i) SaveManager::IncrementNumberOfDonutsDelivered();
+  EXPECT_EQ(answer(), "10000");
 }
 
 TEST_F(StartupTest, CreationWithoutALiveInputSystemThrows) {
