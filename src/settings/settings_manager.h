@@ -182,7 +182,6 @@ class SettingsManager : public engine::Component {
 
   // The sizes the resolution steps walk; built once, at the start-up application.
   static const std::vector<GameResolution>& gameResolutions() { return _gameResolutions; }
-  static bool initialized() { return _initialized; }
 
   void OnSettingsUpdated(const EvSettingsUpdated& ev);
 

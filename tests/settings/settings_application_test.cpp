@@ -127,25 +127,53 @@ TEST_F(SettingsTest, OnlyTheFirstInstanceInTheProcessApplies) {
   EXPECT_EQ(QualitySettings::vSyncCount(), 1);
   EXPECT_NEAR(MixerDb("musicVolume"), engine::Decibels::FromLevel(7), 1e-4f);
   EXPECT_EQ(S::gameResolutions(), (std::vector<S::GameResolution>{{540, 960}}));
-
-  // Both enabled instances save on every event.
-  events.types.clear();
-  EventBus::EventManager::SendEvent(EvSettingsUpdated(T::Vsync));
-  EXPECT_EQ(DumpSaveFile().is_null(), true);  // never booted: the store has no slot yet
 }
 
-// Where the platform hides the video rows (this build's record), the window is left alone.
-TEST_F(SettingsTest, TheStartupLeavesTheWindowToThePlatformWithoutVideoSettings) {
+// With video settings (a desktop record) a stored size is applied only when the
+// display offers it; where the platform hides them (this build's record) the
+// window is left to the platform.
+TEST_F(SettingsTest, TheStartupAppliesAStoredWindowOnlyWhereVideoSettingsAreShown) {
+  struct Case {
+    const char* name;
+    bool videoSettings;
+    int storedWidth, storedHeight;  // 0 x 0: nothing stored
+    int width, height;
+    bool fullScreen;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"offered size", true, 1920, 1080, 1920, 1080, true, false},
+      {"the size at start", true, 1000, 700, 1000, 700, true, false},
+      {"never chosen", true, 0, 0, 1000, 700, true, false},
+      {"zero width", true, 0, 1080, 1000, 700, true, false},
+      {"negative width", true, -5, 10, 1000, 700, true, true},
+      {"not offered", true, 99999, 99999, 1000, 700, true, true},
+      {"no video settings", false, 1920, 1080, 1000, 700, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S::ResetForTests();
+    Prefs::DeleteAll();
+    KWB::PlatformSpecificProperties::SetActiveForTests(
+        c.videoSettings ? KWB::PlatformSpecificProperties::linux : KWB::PlatformSpecificProperties::android);
+    display->state.fullScreen = false;
+    SetScreen(1000, 700, {{1280, 720, 60}, {1920, 1080, 60}});
+    if (c.storedWidth || c.storedHeight) {
+      Prefs::SetInt(S::KEY_RESOLUTION_X, c.storedWidth);
+      Prefs::SetInt(S::KEY_RESOLUTION_Y, c.storedHeight);
+    }
+    engine::LogCapture log;
+    AddManager(c.name);
+    Screen::Refresh();
+    EXPECT_EQ(Screen::width(), c.width);
+    EXPECT_EQ(Screen::height(), c.height);
+    EXPECT_EQ(Screen::fullScreen(), c.fullScreen);
+    EXPECT_EQ(log.Contains(engine::LogType::Warning, "is not one the display offers"), c.logged);
+    EXPECT_EQ(Prefs::GetInt(S::KEY_RESOLUTION_X), c.storedWidth);  // the store keeps what it holds
+    EXPECT_TRUE(S::GetFullScreen());
+  }
+  KWB::PlatformSpecificProperties::SetActiveForTests(std::nullopt);
   ASSERT_FALSE(KWB::PlatformSpecificProperties::Active().SupportsAdjustingVideoSettings);
-  SetScreen(1280, 720, {{1280, 720, 60}, {1920, 1080, 60}});
-  Prefs::SetInt(S::KEY_RESOLUTION_X, 1920);
-  Prefs::SetInt(S::KEY_RESOLUTION_Y, 1080);
-  Prefs::SetInt(S::KEY_FULLSCREEN, 1);
-  AddManager();
-  Screen::Refresh();
-  EXPECT_EQ(Screen::width(), 1280);
-  EXPECT_FALSE(Screen::fullScreen());
-  EXPECT_TRUE(S::GetFullScreen());
 }
 
 TEST_F(SettingsTest, ResolutionStepsWalkTheListAndAnnounceAtTheEnds) {

@@ -13,6 +13,7 @@
 #include "engine/render/screen.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
+#include "platform/platform_capabilities.h"
 #include "settings/settings_gameplay.h"
 #include "settings/settings_manager.h"
 #include "settings/settings_placement.h"
@@ -78,6 +79,7 @@ class SettingsTest : public KWB::SaveTest {
     EventBus::EventManager::Unsubscribe<&SettingsEvents::OnSettingsUpdated>(&events);
     SettingsManager::ResetForTests();
     SettingsGameplay::Install(nullptr);
+    KWB::PlatformSpecificProperties::SetActiveForTests(std::nullopt);
     engine::QualitySettings::Reset();
     engine::Localization::Reset();
     engine::Screen::SetDisplay(previousDisplay_);
