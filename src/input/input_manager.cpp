@@ -14,6 +14,7 @@
 #include "platform/console_helper.h"
 #include "platform/phone_build.h"
 #include "save/player_prefs_wrapper.h"
+#include "settings/setting_display_hooks.h"
 #include "settings/settings_manager.h"
 
 namespace GameInput {
@@ -125,9 +126,12 @@ InputManager::InputManager(engine::InputSystem& system) : player_(system) {
   }
 
   RestoreDefaultsOnVersionChange();
+  // The vibration setting's row shows what a rumble feels like.
+  SettingDisplayHooks::SetRumbleHook([] { InputManager::instance().TryVibrateCurrentController(VibrationLevel::Small); });
 }
 
 InputManager::~InputManager() {
+  SettingDisplayHooks::SetRumbleHook(nullptr);
   // The input system may already be gone at process exit.
   if (engine::InputSystem::Current() == &player_)
     for (engine::CallbackId id : callbacks_) player_.RemoveCallback(id);

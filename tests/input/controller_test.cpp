@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 #include "platform/phone_build.h"
 #include "platform/platform_capabilities.h"
+#include "settings/setting_display_hooks.h"
 #include "tests/input/input_fixture.h"
 
 namespace GameInput::input_test {
@@ -211,6 +212,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, RumbleTest,
                                            RumbleCase{VibrationLevel::Medium, 0.6f, 0.4f},
                                            RumbleCase{VibrationLevel::Large, 0.8f, 0.6f},
                                            RumbleCase{static_cast<VibrationLevel>(7), 0.0f, 0.0f}));
+
+TEST_F(ControllerTest, TheVibrationRowRumblesSmallThroughItsHook) {
+  int pad = devices->ConnectPad("Pad", ControllerHardwareType::XboxOne, 2);
+  Frame();
+  manager();
+  SettingDisplayHooks::Rumble();
+  ASSERT_FALSE(devices->rumble.empty());
+  EXPECT_EQ(devices->rumble.back().joystickId, pad);
+  EXPECT_FLOAT_EQ(devices->rumble.back().lowFrequency, 0.4f);
+  EXPECT_FLOAT_EQ(devices->rumble.back().seconds, 0.2f);
+  InputManager::ResetForTests();
+  devices->rumble.clear();
+  SettingDisplayHooks::Rumble();  // the dispatcher is gone: no hook, nothing happens
+  EXPECT_TRUE(devices->rumble.empty());
+}
 
 TEST_F(ControllerTest, NoRumbleWithVibrationOffOrWithoutMotors) {
   devices->ConnectPad("Plain", ControllerHardwareType::XboxOne, 0);
