@@ -12,6 +12,16 @@ if(GLAZE_SANITIZE)
   target_link_options(glaze_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer can't be combined with AddressSanitizer: a configuration of its own.
+option(GLAZE_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(GLAZE_SANITIZE_THREAD)
+  if(GLAZE_SANITIZE)
+    message(FATAL_ERROR "GLAZE_SANITIZE and GLAZE_SANITIZE_THREAD exclude each other")
+  endif()
+  target_compile_options(glaze_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(glaze_options INTERFACE -fsanitize=thread)
+endif()
+
 # Project-rooted includes: "engine/core/log.h", "board/stage_parser.h".
 function(glaze_library name)
   target_link_libraries(${name} PUBLIC glaze_options)

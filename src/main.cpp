@@ -223,6 +223,7 @@ void BuildStandInScene(engine::Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::Application::SetInfo({"Glazeworks", GLAZEWORKS_VERSION, "glazeworks"});
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fprintf(stderr, "Usage: glazeworks [--headless] [--screenshot PATH --frames N] [--content-dir DIR] [--data-dir DIR]\n");

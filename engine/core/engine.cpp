@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/hook_call.h"
 #include "engine/core/log.h"
+#include "engine/core/online_services.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ Engine::~Engine() {
     scenes_.pop_back();
   }
   EmptyGraveyard();
+  // Queued analytics events reach the disk before the process may end.
+  Analytics::Flush();
   CurrentEngine() = previous_;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -15,6 +16,12 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kTag = "Files";
+
+// Background writers (analytics) ask for the path too, so it is guarded.
+std::mutex& DataPathMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 std::optional<std::filesystem::path>& DataPathOverride() {
   static std::optional<std::filesystem::path> path;
@@ -44,13 +51,21 @@ std::filesystem::path Files::DefaultPersistentDataPath() {
 }
 
 std::filesystem::path Files::PersistentDataPath() {
-  if (!DataPathOverride()) DataPathOverride() = DefaultPersistentDataPath();
+  std::filesystem::path path;
+  {
+    std::lock_guard lock(DataPathMutex());
+    if (!DataPathOverride()) DataPathOverride() = DefaultPersistentDataPath();
+    path = *DataPathOverride();
+  }
   std::error_code ec;
-  std::filesystem::create_directories(*DataPathOverride(), ec);
-  return *DataPathOverride();
+  std::filesystem::create_directories(path, ec);
+  return path;
 }
 
-void Files::SetPersistentDataPath(std::filesystem::path path) { DataPathOverride() = std::move(path); }
+void Files::SetPersistentDataPath(std::filesystem::path path) {
+  std::lock_guard lock(DataPathMutex());
+  DataPathOverride() = std::move(path);
+}
 
 bool Files::Exists(const std::filesystem::path& path) {
   std::error_code ec;

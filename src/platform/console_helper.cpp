@@ -54,7 +54,12 @@ Callback<> ConsoleHelper::OnAllowContinuingPastPressAScreen;
 Callback<> ConsoleHelper::OnPressAScreenAButtonActionCanceled;
 
 void ConsoleHelper::OnGameStart(std::shared_ptr<BaseGameOperations> gameOperations) {
-  if (SaveInitializer()) SaveInitializer()();
+  if (SaveInitializer()) {
+    SaveInitializer()();
+  } else {
+    // The boot installs it before this call; without it no progress is kept.
+    engine::Log::Error("KWB", "The game started without a save initializer: progress will be neither read nor saved");
+  }
   KWBData::TryLoadAsset();
   BaseRuntimeConfig::TryLoadAsset();
   GameOperations = std::move(gameOperations);
