@@ -5,6 +5,7 @@
 // an action has no binding on the controller in use. Glyphs are UTF-8 text of
 // the icon face's code points (engine/text/icon_labels.cpp draws them).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

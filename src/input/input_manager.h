@@ -16,6 +16,7 @@
 // called.
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
