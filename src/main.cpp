@@ -33,6 +33,7 @@
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
 #include "gameplay/boot.h"
+#include "input/input_action_id.h"
 #include "scenes/game_scenes.h"
 
 namespace {
@@ -100,7 +101,8 @@ int RunHeadless(const Options& options) {
   engine::AudioSystem audio(engine::AudioOutputKind::Virtual);
   audio.mixer().LoadLayout("Audio/GameMixer");
   audio.AttachTo(engine);
-  engine::InputSystem input{engine::InputActionTable{}};
+  engine::InputSystem input{GameInput::GameActionTable()};
+  input.LoadDefaultMapsFromContent();
   engine::InputFrameHook inputHook(engine, input);
 
   StartBoot(options);
@@ -147,7 +149,10 @@ int main(int argc, char** argv) {
   audio.mixer().LoadLayout("Audio/GameMixer");
   audio.AttachTo(engine);
 
-  engine::InputSystem input{engine::InputActionTable{}};
+  // The game's actions with the shipped maps; the dispatcher over them is
+  // made with the game scene, once the save data is read.
+  engine::InputSystem input{GameInput::GameActionTable()};
+  input.LoadDefaultMapsFromContent();
   engine::SdlInput devices(input);
   input.SetRumbleOutput(&devices);
   window->AddEventListener([&devices](const SDL_Event& event) { devices.HandleEvent(event); });

@@ -5,11 +5,12 @@
 #include "engine/core/time.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
+#include "platform/phone_build.h"
 #include "save/save_manager.h"
 
 using EventBus::EventManager;
 
-bool GameplayManager::isMobile() { return true; }
+bool GameplayManager::isMobile() { return KWB::IsPhoneBuild(); }
 
 std::int32_t GameplayManager::currentWorldNumber() {
   if (_cw == INVALID_WORLD) {

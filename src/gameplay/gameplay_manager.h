@@ -54,7 +54,8 @@ class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
   static inline bool _hasSeenDemoComplete = false;
   static inline DemoMode _demoMode;
 
-  // The phone build (touch, "MobileScene"); fixed at build time.
+  // The phone build (touch, "MobileScene"): the build option GLAZE_PHONE_BUILD,
+  // which tests may override.
   static bool isMobile();
 
   static std::int32_t currentWorldNumber();

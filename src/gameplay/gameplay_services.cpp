@@ -9,6 +9,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/quality_hooks.h"
 #include "gameplay/view_manager.h"
+#include "input/input_manager.h"
 #include "save/save_services.h"
 #include "settings/settings_gameplay.h"
 #include "settings/settings_manager.h"
@@ -44,6 +45,7 @@ void GameplayServices::Install() {
   BoardServices::SetKioskFlags(std::make_shared<PlayKioskFlags>());
   AchievementManager::SetServices(std::make_shared<PlayAchievementServices>());
   SettingsGameplay::Install(std::make_shared<PlaySettingsGameplay>());
+  GameInput::InputManager::SetCurrentViewQuery([] { return ViewManager::currentView(); });
   AnalyticsServices::SetKioskQuery([] {
     const DemoMode& mode = GameplayManager::demoMode();
     return AnalyticsServices::KioskFlags{mode.isActive, mode.recordAnalytics()};
@@ -55,5 +57,6 @@ void GameplayServices::Uninstall() {
   BoardServices::SetKioskFlags(nullptr);
   AchievementManager::SetServices(nullptr);
   SettingsGameplay::Install(nullptr);
+  GameInput::InputManager::SetCurrentViewQuery({});
   AnalyticsServices::SetKioskQuery({});
 }

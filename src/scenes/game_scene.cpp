@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/color.h"
@@ -18,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
+#include "input/input_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
 #include "scenes/scene_parts.h"
@@ -63,7 +66,14 @@ void BuildGameScene(engine::Scene& scene) {
   parts.viewManager = &scene.CreateGameObject("ViewManager").AddComponent<ViewManager>();
   // Settings: applied at the first start in the process.
   AddSettingsManager(scene.CreateGameObject("Settings"));
-  // Input owners: the UI's event system and the pointer hand-off.
+  // Input owners: the dispatcher (the save data is read by now, so the
+  // player's remapped controls are restored), the UI's event system and the
+  // pointer hand-off.
+  if (engine::InputSystem::Current()) {
+    GameInput::InputManager::CreateAtGameStart();
+  } else {
+    engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
+  }
   ScenePlatformObjects(scene);
   // Camera.
   AddCamera(scene);

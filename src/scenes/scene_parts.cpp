@@ -6,6 +6,7 @@
 #include "engine/text/rich_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/pointer_to_ui.h"
 #include "engine/ui/rect_transform.h"
 
 namespace GameScenes {
@@ -13,6 +14,7 @@ namespace GameScenes {
 void ScenePlatformObjects(engine::Scene& scene) {
   engine::GameObject& events = scene.CreateGameObject("EventSystem");
   events.AddComponent<engine::EventSystem>();
+  events.AddComponent<engine::PointerToUi>();
 }
 
 void AddAnalyticsRelay(engine::Scene& scene) {

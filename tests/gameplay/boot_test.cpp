@@ -11,12 +11,16 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/timeline.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "gameplay/boot.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
 #include "platform/console_helper.h"
 #include "platform/game_operations.h"
 #include "platform/garbage_collection_manager.h"
+#include "platform/phone_build.h"
 #include "save/player_prefs_wrapper.h"
 #include "save/save_services.h"
 #include "scenes/game_scenes.h"
@@ -191,6 +195,20 @@ TEST_F(BootTest, DemoStarterForcesTheKioskOnAndLoadsTheGameScene) {
   EXPECT_TRUE(SaveServices::BlockSaving());
 }
 
+TEST_F(BootTest, OutsideThePhoneBuildTheBootsLoadGameSceneButTheKioskStaysOnMobileScene) {
+  KWB::SetPhoneBuildForTests(false);
+  EXPECT_FALSE(GameplayManager::isMobile());
+  game.LoadScene(GameScenes::BOOT_NO_VIDEO);
+  std::vector<std::string> built;
+  for (const char* name : {"MobileScene", "GameScene"}) {
+    SceneManager::RegisterScene(name, [&built, name](engine::Scene&) { built.push_back(name); });
+  }
+  ASSERT_TRUE(game.StepUntil([&] { return built.size() == 1; }));
+  SceneManager::LoadScene(GameScenes::DEMO_BOOT);
+  ASSERT_TRUE(game.StepUntil([&] { return built.size() == 2; }));
+  EXPECT_EQ(built, (std::vector<std::string>{"GameScene", "MobileScene"}));
+}
+
 TEST_F(BootTest, AMissingKioskAssetStillStartsTheKioskWithOnlyItsSwitch) {
   game.LoadScene(GameScenes::DEMO_BOOT);
   ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
@@ -227,6 +245,40 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
   ASSERT_NE(GameplayManager::instance(), nullptr);
   EXPECT_TRUE(GameplayManager::instance()->gameObject().activeInHierarchy());
   EXPECT_EQ(game.events.Lines(), std::vector<std::string>{"EvViewChanged(view=Game)"});
+}
+
+// What a menu of a later issue will rely on: a finger on the screen reaches a
+// button of the game scene through the input layer and the pointer hand-off.
+TEST(GameBootTest, ATouchReachesAButtonOfTheGameScene) {
+  testing_support::SceneHarness game;
+  game.LoadScene(GameScenes::BOOT_NO_VIDEO);
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs(GameScenes::MOBILE_SCENE); }, 10));
+  engine::Scene& scene = *SceneManager::GetActiveScene();
+  GameObject& canvasObject = scene.CreateGameObject("Menu");
+  canvasObject.AddComponent<engine::RectTransform>();
+  canvasObject.AddComponent<engine::CanvasScaler>().referenceResolution = {1080, 1920};
+  canvasObject.AddComponent<engine::Canvas>();
+  GameObject& entry = engine::CreateUiObject("Entry", *canvasObject.GetComponent<engine::RectTransform>());
+  entry.GetComponent<engine::RectTransform>()->SetSizeDelta({400, 150});
+  entry.GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -600});
+  entry.AddComponent<engine::Image>();
+  int clicks = 0;
+  entry.AddComponent<engine::Button>().onClick.AddListener([&] { ++clicks; });
+  game.StepFrame();
+
+  // The 540 x 960 window shows the 1080 x 1920 canvas at half size: the entry's
+  // centre is 300 points below the middle.
+  game.input.Touch(270, 480 + 300);
+  game.StepFrame();
+  game.input.Lift();
+  game.StepFrame();
+  EXPECT_EQ(clicks, 1);
+  // A touch elsewhere does nothing.
+  game.input.Touch(270, 100);
+  game.StepFrame();
+  game.input.Lift();
+  game.StepFrame();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(GameBootTest, TheKioskBootEntersTheGameSceneWithTheKioskFlagsOn) {

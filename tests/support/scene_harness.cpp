@@ -13,6 +13,11 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/localization/localization.h"
+#include "engine/render/screen.h"
+#include "engine/ui/ui_types.h"
+#include "input/glyph_manager.h"
+#include "input/input_manager.h"
+#include "platform/phone_build.h"
 #include "gameplay/boot.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/gameplay_services.h"
@@ -49,6 +54,9 @@ void ResetGameState() {
   AnalyticsRelay::ResetForTests();
   SettingsManager::ResetForTests();
   engine::Localization::Reset();
+  GameInput::InputManager::ResetForTests();
+  GameInput::GlyphManager::ResetForTests();
+  KWB::SetPhoneBuildForTests(std::nullopt);
 }
 
 SceneHarness::SceneHarness() {
@@ -58,6 +66,9 @@ SceneHarness::SceneHarness() {
   engine::Application::SetSystemFacts(facts);
   ResetGameState();
   GameplayServices::Install();
+  inputSystem.LoadDefaultMapsFromContent();
+  // The window's size, so a touch in window points lands where it would on screen.
+  engine::UiScreen::Set({static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())});
   audio.mixer().LoadLayout("Audio/GameMixer");
   audio.AttachTo(engine);
   inputHook_ = std::make_unique<engine::InputFrameHook>(engine, inputSystem);

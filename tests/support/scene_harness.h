@@ -1,7 +1,8 @@
 #pragma once
 // A headless game for scenario tests: an engine on its manual clock at 60
 // frames per second (fixed step 0.02 s), the null render backend, the virtual
-// audio output, an input system driven by ScriptedInput, a temporary data
+// audio output, an input system with the game's actions driven by
+// ScriptedInput (window points: a 540 x 960 screen, as the window opens), a temporary data
 // folder and fixed system facts. It records every game event and captures the
 // log, and it puts every process-wide piece of the game back to its start
 // state when made and when gone.
@@ -29,6 +30,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/render_system.h"
+#include "input/input_action_id.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/fixed_system_facts.h"
 #include "tests/support/temp_dir.h"
@@ -99,7 +101,8 @@ class SceneHarness {
   engine::Engine engine;
   engine::RenderSystem render{engine};
   engine::AudioSystem audio{engine::AudioOutputKind::Virtual};
-  engine::InputSystem inputSystem{engine::InputActionTable{}};
+  // The game's actions; the shipped maps are loaded when the harness is made.
+  engine::InputSystem inputSystem{GameInput::GameActionTable()};
   engine::ScriptedInput input{inputSystem};
   EventRecorder events;
 
