@@ -22,6 +22,8 @@ constexpr const char* kTag = "Views";
 
 void ViewManager::Awake() {
   InitilizeWithReference(this);
+  // A game scene opens on the start screen, also when it is loaded again.
+  _currentView = View::StartScreen;
   for (const engine::Ref<engine::GameObject>& object : _viewObjects) {
     if (!object) continue;
     IView* view = object->GetComponentInChildren<IView>(true);
@@ -39,14 +41,15 @@ void ViewManager::Awake() {
     _views.push_back(it->second);
   }
   KWB::ConsoleHelper::OnForceReturnToPressAScreen.Clear();
-  KWB::ConsoleHelper::OnForceReturnToPressAScreen.Subscribe([self = engine::Ref<ViewManager>(this)] {
+  _forceReturnId = KWB::ConsoleHelper::OnForceReturnToPressAScreen.Subscribe([self = engine::Ref<ViewManager>(this)] {
     if (self) self->GoToStartScreen();
   });
   DunmoorAnalytics::WriteEntry(DunmoorAnalytics::ApplicationStarted);
   AntialiasingOverrideManager::TryOverrideAntialiasing(2);
 }
 
-void ViewManager::OnDestroy() { KWB::ConsoleHelper::OnForceReturnToPressAScreen.Clear(); }
+// Only its own action, whatever the order of scene unload and load.
+void ViewManager::OnDestroy() { KWB::ConsoleHelper::OnForceReturnToPressAScreen.Unsubscribe(_forceReturnId); }
 
 IView* ViewManager::Controller(View view) const {
   auto it = _viewDict.find(view);

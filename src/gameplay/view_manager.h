@@ -5,6 +5,7 @@
 // step: "ApplicationClosed", a pending unlock pushed, the platform's end, then
 // the analytics threads stopped. A scene singleton of the game scene; it lives as long as that scene.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -19,6 +20,7 @@ class ViewManager : public SceneSingleton<ViewManager> {
   std::vector<engine::Ref<engine::GameObject>> _viewObjects;
   float _transitionTime = 1.6f;
 
+  // The view shown; the start screen when a game scene opens.
   static View currentView() { return _currentView; }
 
   void GoToView(View view);
@@ -49,5 +51,6 @@ class ViewManager : public SceneSingleton<ViewManager> {
 
   std::vector<Entry> _views;
   std::map<View, Entry> _viewDict;
+  std::uint64_t _forceReturnId = 0;
   static inline View _currentView = View::StartScreen;
 };

@@ -281,6 +281,23 @@ TEST(GameBootTest, ATouchReachesAButtonOfTheGameScene) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(GameBootTest, AGameSceneLoadedAgainOpensOnTheStartScreenAndKeepsTheForcedReturn) {
+  testing_support::SceneHarness game;
+  game.LoadScene(GameScenes::BOOT_NO_VIDEO);
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs(GameScenes::MOBILE_SCENE); }, 10));
+  ViewManager::instance()->GoToView(View::Game);
+  SceneManager::LoadScene(GameScenes::BOOT_NO_VIDEO);
+  game.StepFrames(3);
+  ASSERT_TRUE(game.ActiveSceneIs(GameScenes::MOBILE_SCENE));
+  EXPECT_EQ(ViewManager::currentView(), View::StartScreen);
+  ViewManager::instance()->GoToView(View::Game);
+  // The new manager answers the forced return (the title screen, which would
+  // take the view, comes later: until then the manager refuses it).
+  game.log.Clear();
+  KWB::ConsoleHelper::OnForceReturnToPressAScreen.Invoke();
+  EXPECT_TRUE(game.log.Contains(engine::LogType::Error, "No view controller is registered for StartScreen"));
+}
+
 TEST(GameBootTest, TheKioskBootEntersTheGameSceneWithTheKioskFlagsOn) {
   testing_support::SceneHarness game;
   game.LoadScene(GameScenes::DEMO_BOOT);
