@@ -10,7 +10,6 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # Mesa's GL driver leaks by design; the leak checker would only report those.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$root/build/asan" --output-on-failure -j "$(nproc)" "$@"
 # The game's other threads (kiosk analytics writer, relay sender, audio device)
 # under ThreadSanitizer: a second, small configuration that builds only those suites.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLAZE_SANITIZE_THREAD=ON -DGLAZE_BUILD_BENCH=OFF
@@ -18,3 +17,4 @@ cmake --build "$root/build/tsan" --target analytics_tests engine_audio_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 GLAZEWORKS_CONTENT_DIR="$root/content" "$root/build/tsan/tests/achievements/analytics_tests" --gtest_brief=1
 GLAZEWORKS_CONTENT_DIR="$root/content" "$root/build/tsan/tests/engine/audio/engine_audio_tests" --gtest_brief=1
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$(nproc)" "$@"

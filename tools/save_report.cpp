@@ -73,6 +73,8 @@ Json Dump(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots) {
   const std::string text = ProgressText(read.table);
   SaveData::Parsed progress = text.empty() ? SaveData::Parsed{} : SaveData::FromJson(text);
   out["progress"] = progress.record ? Json::parse(progress.record->ToJson()) : Json();
+  // The record as the game reads it may be corrected; the text as stored too.
+  if (!text.empty() && (!progress.record || progress.record->ToJson() != text)) out["storedProgress"] = text;
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "board/stage_data.h"
 #include "board/stage_parser.h"
+#include "board/utilities.h"
 #include "simulation/layout_solver.h"
 #include "simulation/simulation_types.h"
 
@@ -52,6 +55,59 @@ int ExitCode(SolverOutcome outcome) {
     case SolverOutcome::Refused: return 4;
   }
   return 1;
+}
+
+constexpr int kOutsideTheModel = 6;
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+std::string Cell(std::int32_t x, std::int32_t y) { return fmt::format("({}, {})", x, y); }
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
+    text += parts[i];
+  }
+  return text;
+}
+
+// What the solver's model leaves out of the stage: pieces it does not see,
+// and exits fed straight from an oven or a station, with no belt for it to
+// lay. Empty when the model covers the whole stage.
+std::vector<std::string> OutsideTheModel(const StageData& stage) {
+  std::vector<std::string> ignored;
+  const auto count = [&](std::size_t n, const char* one, const char* many) {
+    if (n > 0) ignored.push_back(Counted(n, one, many));
+  };
+  count(stage.fixedWalls.size(), "wall", "walls");
+  count(stage.pushers.size(), "pusher", "pushers");
+  count(stage.startingConveyorBelts.size(), "fixed belt", "fixed belts");
+  count(stage.togglingConveyorBelts.size(), "splitter", "splitters");
+  count(stage.turntableConveyorBelts.size(), "turntable", "turntables");
+  const auto teleporters = std::count_if(stage.startPoints.begin(), stage.startPoints.end(),
+                                         [](const auto& p) { return p->TeleportId != 0; }) +
+                           std::count_if(stage.endPoints.begin(), stage.endPoints.end(),
+                                         [](const auto& p) { return p->TeleportId != 0; });
+  count(static_cast<std::size_t>(teleporters), "teleporter piece", "teleporter pieces");
+  for (const auto& exit : stage.endPoints) {
+    const GridCell at{exit->X(), exit->Y()};
+    for (const auto& oven : stage.startPoints) {
+      GridCell target;
+      if (Utilities::TryGetNeighboringCell(stage, {oven->X(), oven->Y()}, oven->orientation(), target) && target == at) {
+        ignored.push_back("the exit at " + Cell(at.x, at.y) + " fed directly by the oven at " + Cell(oven->X(), oven->Y()));
+      }
+    }
+    for (const auto& station : stage.stations) {
+      if (station->GetTargetX() == at.x && station->GetTargetY() == at.y) {
+        ignored.push_back("the exit at " + Cell(at.x, at.y) + " fed directly by the station at " +
+                          Cell(station->X(), station->Y()));
+      }
+    }
+  }
+  return ignored;
 }
 
 // A layout file of our own for the simulate command, removed afterwards.
@@ -156,9 +212,27 @@ int SolveCommand(const std::vector<std::string>& args, const StageLoader& load, 
   std::string outcome = SolverOutcomeText(result.outcome);
   if (result.outcome == SolverOutcome::Solved) outcome += fmt::format(", {} belts", result.belts.size());
   if (!result.message.empty()) outcome += " (" + result.message + ")";
+  // "No layout" holds only within the model; past it, the simulation may
+  // still win, even with no belts at all.
+  const std::vector<std::string> ignored =
+      result.outcome == SolverOutcome::NoLayout ? OutsideTheModel(*stage) : std::vector<std::string>{};
+  if (!ignored.empty()) {
+    outcome = fmt::format(
+        "no layout in the solver's model, which does not cover this stage: it saw {}, {} and {}; it ignores {}",
+        Counted(stage->startPoints.size(), "oven", "ovens"), Counted(stage->endPoints.size(), "exit", "exits"),
+        Counted(stage->stations.size(), "station", "stations"), Joined(ignored));
+  }
   err << fmt::format("{}: {}\n{} states explored, peak memory {:.1f} MB (process {:.1f} MB), {:.3f} s\n",
                      stage->stageName, outcome, result.statesExplored, result.peakBytes / 1e6,
                      PeakResidentBytes() / 1e6, result.seconds);
+  if (!ignored.empty()) {
+    if (!verify) return kOutsideTheModel;
+    // The simulation's word on the stage with no belts laid.
+    const std::string noBelts = StageParser::GetStageAsString(*stage, {}, {}, true, true) + "\n";
+    out << noBelts;
+    const int code = Verify(*file, noBelts, simulate, out, err);
+    return code == 5 ? kOutsideTheModel : code;
+  }
   if (result.outcome != SolverOutcome::Solved) return ExitCode(result.outcome);
 
   std::vector<std::shared_ptr<ConveyorBelt>> belts;

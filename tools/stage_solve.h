@@ -11,7 +11,10 @@
 // Exit codes: 0 a layout (that the simulation wins, with --verify), 1 no
 // layout exists, 2 a stage that can't be read or parsed, 3 no layout within
 // the budgets, 4 a stage beyond what the solver holds, 5 a layout that the
-// simulation does not win, 64 bad usage.
+// simulation does not win, 6 no layout in the solver's model, which does not
+// cover the stage (pieces it ignores, or an exit fed with no belt), 64 bad
+// usage. For 6, --verify plays the stage with no belts: 0 when the simulation
+// wins so, else 6.
 
 #include <functional>
 #include <iosfwd>

@@ -8,7 +8,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
@@ -112,15 +114,35 @@ void Application::Quit() {
 }
 
 std::string Application::systemLanguage() {
-  static const std::map<std::string, std::string> kLanguages = {
-      {"en", "English"}, {"fr", "French"},   {"de", "German"},   {"es", "Spanish"},  {"it", "Italian"},
-      {"pt", "Portuguese"}, {"nl", "Dutch"}, {"ru", "Russian"},  {"ja", "Japanese"}, {"ko", "Korean"},
-      {"zh", "Chinese"}, {"pl", "Polish"},   {"sv", "Swedish"},  {"da", "Danish"},   {"fi", "Finnish"},
-      {"no", "Norwegian"}, {"nb", "Norwegian"}, {"tr", "Turkish"}, {"cs", "Czech"}, {"hu", "Hungarian"},
+  // Every language of the system-language list, by ISO 639 code (old codes
+  // too); Chinese is told apart by region or script where the locale says.
+  static const std::map<std::string, std::string, std::less<>> kLanguages = {
+      {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},        {"be", "Belarusian"},
+      {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"zh", "Chinese"},       {"cs", "Czech"},
+      {"da", "Danish"},     {"nl", "Dutch"},      {"en", "English"},       {"et", "Estonian"},
+      {"fo", "Faroese"},    {"fi", "Finnish"},    {"fr", "French"},        {"de", "German"},
+      {"el", "Greek"},      {"he", "Hebrew"},     {"iw", "Hebrew"},        {"hu", "Hungarian"},
+      {"is", "Icelandic"},  {"id", "Indonesian"}, {"in", "Indonesian"},    {"it", "Italian"},
+      {"ja", "Japanese"},   {"ko", "Korean"},     {"lv", "Latvian"},       {"lt", "Lithuanian"},
+      {"no", "Norwegian"},  {"nb", "Norwegian"},  {"nn", "Norwegian"},     {"pl", "Polish"},
+      {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},       {"sh", "SerboCroatian"},
+      {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"},
+      {"sl", "Slovenian"},  {"es", "Spanish"},    {"sv", "Swedish"},       {"th", "Thai"},
+      {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
   };
   std::string locale = systemFacts().LocaleName();
-  auto it = kLanguages.find(locale.substr(0, 2));
-  return it == kLanguages.end() ? "English" : it->second;
+  std::string_view code = std::string_view(locale).substr(0, locale.find_first_of("_-"));
+  auto it = kLanguages.find(code);
+  if (it == kLanguages.end()) return "English";
+  if (it->second != "Chinese") return it->second;
+  std::string_view rest = std::string_view(locale).substr(code.size());
+  for (std::string_view simplified : {"_CN", "_SG", "-CN", "-SG", "_Hans", "-Hans"}) {
+    if (rest.starts_with(simplified)) return "ChineseSimplified";
+  }
+  for (std::string_view traditional : {"_TW", "_HK", "_MO", "-TW", "-HK", "-MO", "_Hant", "-Hant"}) {
+    if (rest.starts_with(traditional)) return "ChineseTraditional";
+  }
+  return "Chinese";
 }
 
 int Application::sleepTimeout() { return State().sleepTimeout; }

@@ -62,7 +62,8 @@ class Application {
   // Asks the running engine to stop after this frame.
   static void Quit();
 
-  // The system language as a name ("English", "French", ...), from the locale.
+  // The system language as a name of the system-language list ("English",
+  // "ChineseTraditional", ...), from the locale; English when it is none of them.
   static std::string systemLanguage();
 
   // Screen sleep: -1 never sleeps, -2 the system setting, else seconds.

@@ -70,12 +70,12 @@ std::filesystem::path Resources::FindDefaultContentRoot() {
 
 std::filesystem::path Resources::FindDefaultGeneratedContentRoot() {
   if (const char* dir = std::getenv("GLAZEWORKS_GENERATED_CONTENT_DIR"); dir && *dir) return dir;
+  // The build tree the executable lies in (its top holds CMakeCache.txt) owns
+  // the generated content. Never the source content folder: that one would
+  // answer for generated files that were never built.
   std::error_code ec;
-  std::filesystem::path main = std::filesystem::weakly_canonical(ContentRoot(), ec);
   for (std::filesystem::path dir = ExecutableFolder(); !dir.empty(); dir = dir.parent_path()) {
-    std::filesystem::path candidate = dir / "content";
-    if (std::filesystem::is_directory(candidate, ec) && std::filesystem::weakly_canonical(candidate, ec) != main)
-      return candidate;
+    if (std::filesystem::is_regular_file(dir / "CMakeCache.txt", ec)) return dir / "content";
     if (dir == dir.parent_path()) break;
   }
   return ExecutableFolder() / "content";

@@ -31,8 +31,8 @@ class Resources {
   static std::filesystem::path FindDefaultContentRoot();
   static std::filesystem::path GeneratedContentRoot();
   static void SetGeneratedContentRoot(std::filesystem::path root);
-  // Looks for a "content" folder beside the executable and in its parents
-  // that is not the main content root.
+  // The "content" folder of the build tree holding the executable, or the
+  // one beside the executable outside a build tree.
   static std::filesystem::path FindDefaultGeneratedContentRoot();
 
   // The file of a resource with the given extension (".wav") in the first

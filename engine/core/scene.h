@@ -55,6 +55,10 @@ class Scene {
 
 enum class LoadSceneMode : std::uint8_t { Single, Additive };
 
+// Which components a scene search may return: enabled ones on active objects,
+// any component on an active object, or any component at all.
+enum class FindObjects : std::uint8_t { ActiveAndEnabled, ActiveObjects, IncludeInactive };
+
 // Progress of an asynchronous scene load or unload. Loading reaches 0.9 and
 // waits there while allowSceneActivation is false; activation builds the scene.
 class AsyncOperation {
@@ -99,17 +103,22 @@ class SceneManager {
 
   // First component of type T in scene load order, then creation order.
   template <typename T>
-  static T* FindFirstObjectOfType(bool includeInactive = false) {
+  static T* FindFirstObjectOfType(FindObjects mode = FindObjects::ActiveAndEnabled) {
     for (int i = 0; i < sceneCount(); ++i) {
       for (const auto& go : GetSceneAt(i)->objects()) {
-        if (!includeInactive && !go->activeInHierarchy()) continue;
+        if (mode != FindObjects::IncludeInactive && !go->activeInHierarchy()) continue;
         if (go->destroyRequested()) continue;
         for (T* c : go->GetComponents<T>()) {
-          if (includeInactive || c->enabled()) return c;
+          if (mode != FindObjects::ActiveAndEnabled || c->enabled()) return c;
         }
       }
     }
     return nullptr;
+  }
+  template <typename T>
+  static T* FindFirstObjectOfType(bool includeInactive) {
+    return FindFirstObjectOfType<T>(includeInactive ? FindObjects::IncludeInactive
+                                                    : FindObjects::ActiveAndEnabled);
   }
 
   // Called after each scene load, in the order added. The id removes it; a

@@ -15,21 +15,23 @@ class Builder {
  public:
   explicit Builder(std::vector<StageProblem>& problems) : problems_(problems) {}
 
-  // Parses and validates one stage; null when it does not parse.
+  // Parses and validates one stage; null when it does not parse. A stage
+  // listed by several worlds has its problems reported once, naming them all.
   std::shared_ptr<StageData> Stage(std::string_view path, std::int32_t worldNumber, std::int32_t stageNumber,
-                                   std::string_view nameOverride = {}) {
+                                   std::string_view nameOverride = {}, std::string use = {}) {
     const TextResource resource = TextResource::Load(path);
     std::shared_ptr<StageData> stage;
     try {
       stage = StageParser::ParseLevelData(resource, worldNumber, stageNumber);
     } catch (const std::exception& e) {
-      Add({ProblemSeverity::Error, resource.name, std::string("does not parse: ") + e.what(), std::string(path)});
+      AddForUse({ProblemSeverity::Error, resource.name, std::string("does not parse: ") + e.what(), std::string(path)},
+                use);
       return nullptr;
     }
     if (!nameOverride.empty()) stage->stageName = std::string(nameOverride);
     for (StageProblem& problem : ValidateStage(*stage, resource.text)) {
       problem.resource = std::string(path);
-      Add(std::move(problem));
+      AddForUse(std::move(problem), use);
     }
     return stage;
   }
@@ -45,7 +47,8 @@ class Builder {
         const auto w = static_cast<std::int32_t>(i + 1);
         const auto s = static_cast<std::int32_t>(j + 1);
         // Demo stages parse as texts outside the catalogue, then take their place.
-        std::shared_ptr<StageData> stage = demo ? Stage(path, 0, 0) : Stage(path, w, s);
+        const std::string use = (demo ? "demo world " : "world ") + std::to_string(w);
+        std::shared_ptr<StageData> stage = demo ? Stage(path, 0, 0, {}, use) : Stage(path, w, s, {}, use);
         if (!stage) continue;
         if (demo) {
           stage->stageNumber = s;
@@ -64,8 +67,34 @@ class Builder {
 
   void Add(StageProblem problem) { problems_.push_back(std::move(problem)); }
 
+  // Names the worlds listing each stage problem.
+  void NameUses() {
+    for (const auto& [index, uses] : uses_) {
+      std::string names;
+      for (std::size_t i = 0; i < uses.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == uses.size() ? " and " : ", ");
+        names += uses[i];
+      }
+      problems_[index].text += " (listed by " + names + ")";
+    }
+  }
+
  private:
+  void AddForUse(StageProblem problem, const std::string& use) {
+    if (use.empty()) {
+      Add(std::move(problem));
+      return;
+    }
+    const std::string key = problem.resource + '\n' + std::string(SeverityName(problem.severity)) + '\n' + problem.text;
+    auto [it, fresh] = seen_.emplace(key, problems_.size());
+    if (fresh) Add(std::move(problem));
+    std::vector<std::string>& uses = uses_[it->second];
+    if (std::find(uses.begin(), uses.end(), use) == uses.end()) uses.push_back(use);
+  }
+
   std::vector<StageProblem>& problems_;
+  std::map<std::string, std::size_t> seen_;
+  std::map<std::size_t, std::vector<std::string>> uses_;
 };
 
 }  // namespace
@@ -90,6 +119,7 @@ CatalogueLoad GameDataLoader::Load(std::string_view resourcePath) {
   data.demoWorldDatas = build.Worlds(file->demoDatas, true);
   data.titleStageData = build.Stage(file->titleData, 0, 0, "Title Stage");
   data.menuStageData = build.Stage(file->menuData, 0, 0, "Menu Stage");
+  build.NameUses();
   if (!load.HasErrors()) load.gameData = std::move(data);
   return load;
 }

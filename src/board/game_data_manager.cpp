@@ -81,6 +81,8 @@ const Worlds& Active(const GameDataManager::GameData& data) {
 
 std::int32_t GameDataManager::GetWorldCount() { return static_cast<std::int32_t>(Active(gameData()).size()); }
 
+std::int32_t GameDataManager::GetNormalWorldCount() { return gameData().worldCount(); }
+
 std::int32_t GameDataManager::GetStageCountForWorld(std::int32_t worldNumber) {
   const WorldData* world = World(Active(gameData()), worldNumber);
   if (!world) {

@@ -49,6 +49,7 @@ class GameDataManager {
   // kiosk mode uses them, else from the normal worlds. Numbers out of range
   // answer null, 0, empty or false and log a warning.
   static std::int32_t GetWorldCount();                                           // active
+  static std::int32_t GetNormalWorldCount();                                     // normal worlds
   static std::int32_t GetStageCountForWorld(std::int32_t worldNumber);           // active
   static std::shared_ptr<StageData> GetStageData(std::int32_t worldNumber, std::int32_t stageNumber);  // active
   static std::string GetStageName(std::int32_t worldNumber, std::int32_t stageNumber);  // normal worlds

@@ -76,12 +76,16 @@ void CheckWinOrder(const StageData& stage, Checker& check) {
                          " exceeds the " + std::to_string(countable) +
                          " deliveries its counter can count with this stage's ovens and exits");
     }
+    if (condition.TotalCorrectDonutsForWin <= 0) {
+      check.Warning("WinOrder count " + std::to_string(condition.TotalCorrectDonutsForWin) + " for mask " + mask +
+                    " is met before any delivery");
+    }
     if (!seen.insert(condition.WinOrderBits).second) check.Warning("WinOrder mask " + mask + " is listed twice");
   }
 }
 
 void CheckTeleporters(const StageData& stage, Checker& check) {
-  bool entrance[4] = {};
+  std::vector<std::string> entrance[4];
   bool exit[4] = {};
   auto id = [&](std::int32_t teleportId, std::string_view kind, const IBoardPiece& piece) {
     if (teleportId < 0 || teleportId > 3) {
@@ -95,11 +99,19 @@ void CheckTeleporters(const StageData& stage, Checker& check) {
     if (id(p->TeleportId, "oven", *p)) exit[p->TeleportId] = true;
   }
   for (const auto& p : stage.endPoints) {
-    if (id(p->TeleportId, "exit", *p)) entrance[p->TeleportId] = true;
+    if (id(p->TeleportId, "exit", *p)) entrance[p->TeleportId].push_back(Cell(p->X(), p->Y()));
   }
   for (int t = 1; t <= 3; ++t) {
-    if (entrance[t] != exit[t]) {
-      check.Warning("teleporter " + std::to_string(t) + " has " + (entrance[t] ? "an entrance but no exit" : "an exit but no entrance"));
+    const bool hasEntrance = !entrance[t].empty();
+    if (hasEntrance != exit[t]) {
+      check.Warning("teleporter " + std::to_string(t) + " has " + (hasEntrance ? "an entrance but no exit" : "an exit but no entrance"));
+    }
+    // One id holds one donut in transit: a second entrance overwrites it.
+    if (entrance[t].size() > 1) {
+      std::string cells;
+      for (const std::string& cell : entrance[t]) cells += (cells.empty() ? "" : ", ") + cell;
+      check.Error("teleporter " + std::to_string(t) + " has " + std::to_string(entrance[t].size()) + " entrances (" +
+                  cells + "); donuts entering both in one step are lost");
     }
   }
 }
@@ -156,6 +168,14 @@ std::vector<StageProblem> ValidateStage(const StageData& stage) {
   check.PiecesOnBoard(stage.startPoints, "oven");
   check.PiecesOnBoard(stage.endPoints, "exit");
   check.PiecesOnBoard(stage.startingConveyorBelts, "belt");
+  if (stage.startingPoint != StageData::INVALID_START && !check.OnBoard(stage.startingPoint.x, stage.startingPoint.y)) {
+    check.Error("starting point " + Cell(stage.startingPoint.x, stage.startingPoint.y) + " lies outside the " +
+                std::to_string(stage.boardWidth) + " x " + std::to_string(stage.boardHeight) + " board");
+  }
+  if (stage.blankSpacesBetweenNewDonuts < 0) {
+    check.Warning("BlankSpacesBetweenNewDonuts " + std::to_string(stage.blankSpacesBetweenNewDonuts) +
+                  " is negative; it counts as 0");
+  }
   CheckTeleporters(stage, check);
   CheckWinOrder(stage, check);
   check.TargetsOnBoard(stage.stations, "station");

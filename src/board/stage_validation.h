@@ -23,7 +23,8 @@ struct StageProblem {
 // "error" or "warning".
 std::string_view SeverityName(ProblemSeverity severity);
 
-// Record checks: name, board size, pieces on the board, teleporter ids, win order, targets.
+// Record checks: name, board size, pieces and starting point on the board,
+// spawn spacing, teleporter ids, win order, targets.
 std::vector<StageProblem> ValidateStage(const StageData& stage);
 // The same plus checks of the grid rows of the text the stage was parsed from.
 std::vector<StageProblem> ValidateStage(const StageData& stage, std::string_view rawText);

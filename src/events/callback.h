@@ -24,7 +24,10 @@
 namespace EventBusInternal {
 
 // The most-derived address, so an object bound through any of its bases has
-// one identity.
+// one identity. A pointer of a non-polymorphic type cannot reach the whole
+// object: its identity is its own address, so an object removed by target
+// (UnsubscribeTarget) must be named through the type it was subscribed with,
+// or through any polymorphic type of it.
 template <typename C>
 const void* TargetIdentity(const C* target) {
   if (!target) return nullptr;
@@ -33,6 +36,14 @@ const void* TargetIdentity(const C* target) {
   } else {
     return static_cast<const void*>(target);
   }
+}
+
+// The identity a callback is compared by: taken from the class that declares
+// the handler, so the same handler bound through any pointer to one object
+// matches, even a pointer to a non-polymorphic base.
+template <typename Declaring, typename C>
+const void* HandlerIdentity(const C* target) {
+  return TargetIdentity(static_cast<const Declaring*>(target));
 }
 
 template <typename M>
@@ -95,10 +106,15 @@ class Delegate {
     static_assert(std::is_base_of_v<typename Traits::Class, C>, "handler belongs to another class");
     Delegate d;
     if (!target) return d;
-    d.thunk_ = [](void* object, const T& ev) -> R { return (static_cast<C*>(object)->*M)(ev); };
+    d.thunk_ = [](void* object, const T& ev) -> R {
+      // Through the declaring class, so the base adjustment is explicit.
+      auto* declaring = static_cast<typename Traits::Class*>(static_cast<C*>(object));
+      return (declaring->*M)(ev);
+    };
     d.function_ = &EventBusInternal::FunctionTag<M>::id;
     d.object_ = const_cast<void*>(static_cast<const void*>(target));
     d.identity_ = EventBusInternal::TargetIdentity(target);
+    d.handlerIdentity_ = EventBusInternal::HandlerIdentity<typename Traits::Class>(target);
     if constexpr (std::is_base_of_v<engine::Object, C>) d.token_ = static_cast<const engine::Object*>(target)->liveness();
     d.describe_ = &EventBusInternal::DescribeTarget<C>;
     d.functionName_ = EventBusInternal::FunctionName<M>();
@@ -135,7 +151,7 @@ class Delegate {
   std::string ToString() const { return functionName_.empty() ? std::string("(empty)") : std::string(functionName_); }
 
   friend bool operator==(const Delegate& a, const Delegate& b) {
-    return a.function_ == b.function_ && a.identity_ == b.identity_;
+    return a.function_ == b.function_ && a.handlerIdentity_ == b.handlerIdentity_;
   }
 
  private:
@@ -143,6 +159,7 @@ class Delegate {
   const void* function_ = nullptr;
   void* object_ = nullptr;
   const void* identity_ = nullptr;
+  const void* handlerIdentity_ = nullptr;
   std::shared_ptr<const bool> token_;
   std::string (*describe_)(const void*) = nullptr;
   std::string_view functionName_;

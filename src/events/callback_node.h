@@ -30,6 +30,9 @@ struct CallbackNodeBase {
   NodeState state = NodeState::Out;
   std::uint32_t generation = 0;
   const void* recordType = nullptr;
+  // Handed to a caller that may give it back later; an unheld node goes back
+  // to the pool when a reset drops it.
+  bool held = false;
 };
 
 // An untyped grip on a node, valid while the node keeps its generation.
@@ -78,7 +81,8 @@ struct CallbackNode : CallbackNodeBase {
 // Blank nodes of one record type, shared by every channel of that type. Made
 // 100 at first need, reused last in first out, never shrunk. The pool owns
 // every node it ever made and lives for the whole process, so a node address
-// stays valid however long a holder keeps it.
+// stays valid however long a holder keeps it. A reset pools the nodes nobody
+// holds and leaves the held ones out for their holders.
 template <typename T>
 class NodePool {
  public:
@@ -103,6 +107,7 @@ class NodePool {
       node = s.Make();  // counted once it is first given back
     }
     node->state = NodeState::Out;
+    node->held = false;
     ++node->generation;
     return node;
   }

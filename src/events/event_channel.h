@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -69,8 +70,11 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
   bool SendEvent(const T& ev);
   void Reset() override;
 
-  void Subscribe(const EventBus::Callback<T>& callback) { SubscribeGetNode(callback); }
-  void Subscribe(const EventBus::TerminableCallback<T>& terminateCallback) { SubscribeGetNode(terminateCallback); }
+  // An empty callback is refused with a warning: it could never be removed.
+  void Subscribe(const EventBus::Callback<T>& callback) { Subscribed(Unheld(callback)); }
+  void Subscribe(const EventBus::TerminableCallback<T>& terminateCallback) {
+    Subscribed(Unheld(terminateCallback));
+  }
   NodeRef SubscribeGetNode(const EventBus::Callback<T>& callback) { return Subscribed(GetNode(callback)); }
   NodeRef SubscribeGetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
     return Subscribed(GetNode(terminableCallback));
@@ -103,11 +107,13 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
   bool HasSubscribers() const;
   void CleanUp() override { LeaveResets(this); }
 
-  static NodeRef GetBlankNode() { return NodePool<T>::Get()->ref(); }
+  static NodeRef GetBlankNode() { return Held(NodePool<T>::Get()->ref()); }
   // A blank node with the callback stored, in no list.
-  static NodeRef GetNode(const EventBus::Callback<T>& callback) { return Stored(&EventCallback<T>::callback, callback); }
+  static NodeRef GetNode(const EventBus::Callback<T>& callback) {
+    return Held(Stored(&EventCallback<T>::callback, callback));
+  }
   static NodeRef GetNode(const EventBus::TerminableCallback<T>& terminableCallback) {
-    return Stored(&EventCallback<T>::terminableCallback, terminableCallback);
+    return Held(Stored(&EventCallback<T>::terminableCallback, terminableCallback));
   }
   // Takes a node out of whichever channel holds it and pools it.
   static void DiscardNode(NodeRef node);
@@ -130,13 +136,42 @@ class EventChannel final : public EventChannelBase, public std::enable_shared_fr
     node->record.*field = cb;
     return node->ref();
   }
+  static NodeRef Held(NodeRef ref) {
+    ref.node->held = true;
+    return ref;
+  }
+  template <typename Cb>
+  static NodeRef Unheld(const Cb& cb) {
+    if constexpr (std::is_same_v<Cb, EventBus::Callback<T>>) {
+      return Stored(&EventCallback<T>::callback, cb);
+    } else {
+      return Stored(&EventCallback<T>::terminableCallback, cb);
+    }
+  }
+  // The node goes back to the pool when its callback is empty.
   NodeRef Subscribed(NodeRef ref) {
-    SubscribeNode(Resolve(ref));
+    Node* node = Resolve(ref);
+    if (RefusedEmpty(node, "subscribe")) return {};
+    SubscribeNode(node);
     return ref;
   }
   NodeRef Registered(NodeRef ref) {
-    RegisterNode(Resolve(ref));
+    Node* node = Resolve(ref);
+    if (RefusedEmpty(node, "register")) return {};
+    RegisterNode(node);
     return ref;
+  }
+  static bool RefusedEmpty(Node* node, const char* what) {
+    if (!node || node->record.callback || node->record.terminableCallback) return false;
+    engine::Log::Warning(kLogTag, std::string("Refused to ") + what + " an empty callback on " + std::string(TypeName<T>()));
+    NodePool<T>::Return(node);
+    return true;
+  }
+  // Unlinked nodes nobody holds go back to the pool; held ones stay out.
+  static void Dropped(Node* node) {
+    node->state = NodeState::Out;
+    node->channel = nullptr;
+    if (!node->held) NodePool<T>::Return(node);
   }
   bool SendSingleEvent(const T& ev, DeliveryFrame& frame);
   void HandlePostEvent();
@@ -249,18 +284,25 @@ void EventChannel<T>::Reset() {
     _reset = true;
     return;
   }
-  // Holders may still keep these nodes, so they are left out, not pooled.
-  while (_head) Detach(_head);
-  for (const Subscription& s : _queuedSubscriptions) {
-    s.node->state = NodeState::Out;
-    s.node->channel = nullptr;
+  // Holders may still keep their nodes, so those are left out, not pooled.
+  while (_head) {
+    Node* node = _head;
+    Detach(node);
+    Dropped(node);
   }
-  _queuedSubscriptions.clear();
+  std::vector<Subscription> queued;
+  queued.swap(_queuedSubscriptions);
+  for (const Subscription& s : queued) Dropped(s.node);
 }
 
 template <typename T>
 void EventChannel<T>::SubscribeNode(Node* node) {
   if (!node || node->state != NodeState::Out) return;
+  // A blank node added by its holder (AddSubscription) has nothing to call.
+  if (!node->record.callback && !node->record.terminableCallback) {
+    engine::Log::Warning(kLogTag, "Refused to subscribe a node without a callback on " + std::string(TypeName<T>()));
+    return;
+  }
   if (!locked()) {
     if (_debug) DebugLine("Subscribe: ", node->record.TargetText(), std::string(TypeName<EventCallback<T>>()));
     AddToSubscribeList(node);
@@ -421,8 +463,9 @@ void EventChannel<T>::UnsubscribeSoft(NodeRef ref) {
 
 template <typename T>
 bool EventChannel<T>::HasSubscribers() const {
+  // A target destroyed without unsubscribing no longer counts.
   for (const Node* node = _head; node; node = node->next) {
-    if (node->record.isActive) return true;
+    if (node->record.isActive && !node->record.targetDestroyed()) return true;
   }
   return false;
 }

@@ -2,7 +2,8 @@
 // SceneSingleton<T>: the base of the scene managers, each placed once in a
 // scene and reached through T::instance(). The base never creates a manager:
 // it remembers the one the loaded scenes hold, found on first use among the
-// active objects. A stored manager that the engine destroyed counts as absent,
+// active objects whether or not the manager itself is enabled (callers rely
+// on finding it). A stored manager that the engine destroyed counts as absent,
 // so the next call searches again and finds the manager of a newly loaded
 // scene.
 
@@ -31,7 +32,8 @@ class SceneSingleton : public engine::Component {
   SceneSingleton() = default;
 
   static void Initialize() {
-    if (!_instance) _instance = engine::SceneManager::FindFirstObjectOfType<T>();
+    if (!_instance) _instance = engine::SceneManager::FindFirstObjectOfType<T>(
+        engine::FindObjects::ActiveObjects);
   }
 
   static inline engine::Ref<T> _instance;

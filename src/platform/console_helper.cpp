@@ -8,6 +8,7 @@
 #include "platform/kwb_data.h"
 #include "platform/leaderboard_helper.h"
 #include "platform/localization_helper.h"
+#include "platform/phone_build.h"
 
 namespace KWB {
 namespace {
@@ -53,7 +54,12 @@ Callback<> ConsoleHelper::OnAllowContinuingPastPressAScreen;
 Callback<> ConsoleHelper::OnPressAScreenAButtonActionCanceled;
 
 void ConsoleHelper::OnGameStart(std::shared_ptr<BaseGameOperations> gameOperations) {
-  if (SaveInitializer()) SaveInitializer()();
+  if (SaveInitializer()) {
+    SaveInitializer()();
+  } else {
+    // The boot installs it before this call; without it no progress is kept.
+    engine::Log::Error("KWB", "The game started without a save initializer: progress will be neither read nor saved");
+  }
   KWBData::TryLoadAsset();
   BaseRuntimeConfig::TryLoadAsset();
   GameOperations = std::move(gameOperations);
@@ -163,6 +169,8 @@ void ConsoleHelper::ResetForTests() {
   AndroidHelper::ResetForTests();
   GarbageCollectionManager::ResetForTests();
   LeaderboardHelper::ResetForTests();
+  KWB::PlatformSpecificProperties::SetActiveForTests(std::nullopt);
+  SetPhoneBuildForTests(std::nullopt);
 }
 
 }  // namespace KWB

@@ -1,7 +1,8 @@
 #pragma once
 // Destroys, disables or hides an object depending on the active platform.
 // Settings are scene data; the check runs on creation, on start or on every
-// enable, as eventType says.
+// enable, as eventType says. It acts at once without a delay; a delayed action
+// runs on a routine of its own, so disabling the checker does not cancel it.
 
 #include <cstdint>
 
@@ -34,9 +35,6 @@ class PlatformSpecificObject : public engine::Component {
 
   void CheckPlatform();
   bool IsSpecifiedPlatform(Platform platform) const;
-
- private:
-  engine::Routine Act();
 };
 
 }  // namespace KWB

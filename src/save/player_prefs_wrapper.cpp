@@ -23,6 +23,7 @@ struct Store {
   OrderedTable<std::int64_t> times;
   std::map<std::string, MergeType> mergeTypes;
   std::uint64_t generation = 0;
+  bool reportedNoSlot = false;
   // The container blob the store last loaded or saved; `synced` says whether
   // the store still mirrors it (DeleteAll breaks that). A new store mirrors
   // "no blob", so a container without one is never reloaded over it.
@@ -174,7 +175,12 @@ void PlayerPrefsWrapper::DeleteAll() {
 void PlayerPrefsWrapper::SetMergeType(const std::string& key, MergeType mergeType) { S().mergeTypes[key] = mergeType; }
 
 void PlayerPrefsWrapper::Save() {
-  if (saveSlot == SaveSlotRef::INVALID) return;
+  if (saveSlot == SaveSlotRef::INVALID) {
+    // The boot sets the slot before the start-up; without it nothing is kept.
+    if (!S().reportedNoSlot) engine::Log::Error(kTag, "The preferences have no save slot: they are not saved");
+    S().reportedNoSlot = true;
+    return;
+  }
   BlobPtr blob = std::make_shared<const Bytes>(GetBinary());
   ConsoleHelper::OnSaveGameData(blob, saveSlot);
   // Only a blob the container took counts as saved.

@@ -306,15 +306,17 @@ std::int32_t SaveManager::NumberOfStagesCompletedInWorld(std::int32_t world) {
   return count;
 }
 
+// The whole game is the normal worlds, kiosk or not: the stage names come
+// from them.
 std::int32_t SaveManager::NumberOfStagesCompletedInGame() {
   std::int32_t count = 0;
-  const std::int32_t worlds = GameDataManager::GetWorldCount();
+  const std::int32_t worlds = GameDataManager::GetNormalWorldCount();
   for (std::int32_t w = 1; w <= worlds; ++w) count += NumberOfStagesCompletedInWorld(w);
   return count;
 }
 
 bool SaveManager::IsEveryStageInGameCompleted() {
-  for (std::int32_t w = GameDataManager::GetWorldCount(); w >= 1; --w) {
+  for (std::int32_t w = GameDataManager::GetNormalWorldCount(); w >= 1; --w) {
     if (!AllStagesCompleteInWorld(w)) return false;
   }
   return true;
@@ -398,14 +400,14 @@ void SaveManager::PushIfUnlockPending() {
 }
 
 void SaveManager::ClearSaveData() {
-  if (SaveServices::BlockSaving()) {
-    engine::Log::Warning(kTag, "Progress not cleared: saving is blocked in the kiosk mode");
-    return;
-  }
   State& s = Used();
   // Both copies, so the combined queries don't bring the old progress back.
   s.saveData = std::make_shared<SaveData>();
   s.saveDataCloud = std::make_shared<SaveData>();
+  if (SaveServices::BlockSaving()) {
+    engine::Log::Info(kTag, "Progress cleared in memory only: saving is blocked in the kiosk mode");
+    return;
+  }
   if (s.hasAttemptedLocalRead) Stream().ClearSaveData();
   if (s.hasAttemptedCloudRead) StreamCloud().ClearSaveData();
 }

@@ -106,6 +106,7 @@ TEST_F(CatalogueTest, LoadsOnceAndHandsOutItsOwnRecords) {
 
 TEST_F(CatalogueTest, CountsNamesAndRanges) {
   EXPECT_EQ(GameDataManager::GetWorldCount(), 4);
+  EXPECT_EQ(GameDataManager::GetNormalWorldCount(), 4);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(1), 3);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(3), 0);
   EXPECT_EQ(GameDataManager::GetStageName(1, 3), "A3");
@@ -128,6 +129,7 @@ TEST_F(CatalogueTest, DemoWorldsSwitchTheActiveList) {
   kiosk->active = true;
   kiosk->demoWorlds = true;
   EXPECT_EQ(GameDataManager::GetWorldCount(), 1);
+  EXPECT_EQ(GameDataManager::GetNormalWorldCount(), 4);
   EXPECT_EQ(GameDataManager::GetStageCountForWorld(1), 2);
   const auto demo = GameDataManager::GetStageData(1, 2);
   EXPECT_EQ(demo->stageName, "B1");
@@ -226,6 +228,25 @@ TEST_F(CatalogueTest, LoaderReportsEveryProblem) {
   const CatalogueLoad malformed = GameDataLoader::Load(GameDataManager::GAME_DATA_PATH);
   ASSERT_EQ(malformed.problems.size(), 1u);
   EXPECT_NE(malformed.problems[0].text.find("missing or malformed"), std::string::npos);
+}
+
+// A stage of a world that a demo world lists too is validated for each use.
+TEST_F(CatalogueTest, AStageListedTwiceHasItsProblemsOnceNamingItsWorlds) {
+  PutStage("A2", "WinOrder: 1; Any\n'\"\n");
+  PutStage("B2", "WinOrder: 1; Plain\n'-\n");
+  PutCatalogue(R"({
+      "titleData": "Data/Stages/Title", "menuData": "Data/Stages/Menu",
+      "worldDatas": [{"stageData": ["Data/Stages/A2", "Data/Stages/B2"]}],
+      "demoDatas": [{"stageData": ["Data/Stages/A1"]}, {"stageData": ["Data/Stages/A2"]}]
+    })");
+  const CatalogueLoad load = GameDataLoader::Load(GameDataManager::GAME_DATA_PATH);
+  std::vector<std::string> seen;
+  for (const StageProblem& p : load.problems) seen.push_back(p.stage + ": " + p.text);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "A2: WinOrder mask 255 is not one a donut can carry (1, 3, 7, 15 or 31) (listed by world 1 "
+                      "and demo world 2)",
+                      "B2: WinOrder count 1 for mask 1 exceeds the 0 deliveries its counter can count with this "
+                      "stage's ovens and exits (listed by world 1)"}));
 }
 
 // Every shipped stage validates.

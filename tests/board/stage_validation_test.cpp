@@ -52,6 +52,13 @@ TEST(StageValidationTest, BadStagesAndTheirErrors) {
       {"-\n", "a/b", "stage name"},
       {"-\n", "a\\b", "stage name"},
       {"-\n", "_..", "stage name"},
+      {"StartingPoint: 40, 40\n---\n'-\"\n", "Turned", "starting point (-39, -38) lies outside the 2 x 3 board"},
+      {"StartingPoint: 4, 1\n'-\"-\n----\n", "_start", "starting point (4, 1) lies outside the 4 x 2 board"},
+      {"StartingPoint: -1, 0\nForceLandscape:\n'-\"\n", "_start", "starting point (-1, 0) lies outside"},
+      // Ovens at (1, 1) and (0, 3) feed entrances at (3, 1) and (2, 3), both
+      // id 1; the teleporter exit at (0, 0) feeds the exit at (2, 0).
+      {"TeleportIds: 1, 0, 0, 1, 0, 1\n'I\"-\n----\n-'I\"\n'I\"-\n", "_twins",
+       "teleporter 1 has 2 entrances ((3, 1), (2, 3))"},
   };
   for (const Case& c : cases) {
     const auto problems = Check(c.text, c.name);
@@ -76,6 +83,9 @@ TEST(StageValidationTest, Warnings) {
       {"--#\n$--\n", "pusher at (2, 1) faces (3, 1)"},
       {"Winorder: 1; Plain\n----------\n", "looks like a mistyped parameter line"},
       {"spawnset frost\n--------------\n", "looks like a mistyped parameter line"},
+      {"BlankSpacesBetweenNewDonuts: -2\nWinOrder: 1; Plain\n'\"\n", "BlankSpacesBetweenNewDonuts -2 is negative"},
+      {"WinOrder: 0; Plain\n'\"\n", "WinOrder count 0 for mask 1 is met before any delivery"},
+      {"WinOrder: -3; Plain\n'\"\n", "WinOrder count -3"},
   };
   for (const Case& c : cases) {
     const auto problems = Check(c.text);
@@ -84,6 +94,10 @@ TEST(StageValidationTest, Warnings) {
   }
   // Two ovens and one exit can count two deliveries.
   EXPECT_TRUE(Check("WinOrder: 2; Plain\n'-\n'\"\n").empty());
+  // A starting point on the board, and two teleporters with one entrance each.
+  EXPECT_TRUE(Check("StartingPoint: 1, 1\n---\n'-\"\n").empty());
+  EXPECT_TRUE(Check("TeleportIds: 1, 0, 0, 2, 2, 1\n'I\"-\n----\n-'I\"\n'I\"-\n").empty()) << Describe(Check(
+      "TeleportIds: 1, 0, 0, 2, 2, 1\n'I\"-\n----\n-'I\"\n'I\"-\n"));
 }
 
 TEST(StageValidationTest, FacingNowhereIsAnError) {

@@ -107,6 +107,39 @@ TEST(FrameLoop, RunStopsOnQuitAndNotifiesQuit) {
   EXPECT_TRUE(q.quitSeen);
 }
 
+TEST(Application, EveryListedLanguageComesFromItsLocale) {
+  struct Row {
+    const char* locale;
+    const char* language;
+  };
+  const Row rows[] = {
+      {"af_ZA", "Afrikaans"},   {"ar_EG", "Arabic"},       {"eu_ES", "Basque"},
+      {"be_BY", "Belarusian"},  {"bg_BG", "Bulgarian"},    {"ca_ES", "Catalan"},
+      {"zh", "Chinese"},        {"zh_CN", "ChineseSimplified"}, {"zh_SG", "ChineseSimplified"},
+      {"zh_Hans", "ChineseSimplified"}, {"zh_TW", "ChineseTraditional"}, {"zh_HK", "ChineseTraditional"},
+      {"zh-Hant-TW", "ChineseTraditional"}, {"cs_CZ", "Czech"}, {"da_DK", "Danish"},
+      {"nl_NL", "Dutch"},       {"en_GB", "English"},      {"et_EE", "Estonian"},
+      {"fo_FO", "Faroese"},     {"fi_FI", "Finnish"},      {"fr_CA", "French"},
+      {"de_AT", "German"},      {"el_GR", "Greek"},        {"he_IL", "Hebrew"},
+      {"hu_HU", "Hungarian"},   {"is_IS", "Icelandic"},    {"id_ID", "Indonesian"},
+      {"it_IT", "Italian"},     {"ja_JP", "Japanese"},     {"ko_KR", "Korean"},
+      {"lv_LV", "Latvian"},     {"lt_LT", "Lithuanian"},   {"nb_NO", "Norwegian"},
+      {"nn_NO", "Norwegian"},   {"pl_PL", "Polish"},       {"pt_BR", "Portuguese"},
+      {"ro_RO", "Romanian"},    {"ru_RU", "Russian"},      {"hr_HR", "SerboCroatian"},
+      {"sr_RS", "SerboCroatian"}, {"sk_SK", "Slovak"},     {"sl_SI", "Slovenian"},
+      {"es_MX", "Spanish"},     {"sv_SE", "Swedish"},      {"th_TH", "Thai"},
+      {"tr_TR", "Turkish"},     {"uk_UA", "Ukrainian"},    {"vi_VN", "Vietnamese"},
+      {"ga_IE", "English"},     {"POSIX", "English"},      {"", "English"},
+  };
+  auto facts = std::make_shared<testing_support::FixedSystemFacts>();
+  Application::SetSystemFacts(facts);
+  for (const Row& row : rows) {
+    facts->locale.assign(row.locale);
+    EXPECT_EQ(Application::systemLanguage(), row.language) << row.locale;
+  }
+  Application::SetSystemFacts(nullptr);
+}
+
 TEST(Application, SystemFactsSeamAndLanguageFromLocale) {
   auto facts = std::make_shared<testing_support::FixedSystemFacts>();
   facts->locale = std::string("fr_FR");

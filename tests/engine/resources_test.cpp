@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,6 +87,21 @@ TEST_F(ResourcesTest, GeneratedContentIsFoundAfterTheMainRoot) {
   EXPECT_FALSE(Resources::FindFile("Audio/none", ".txt"));
   EXPECT_FALSE(Resources::FindFile("../Audio/only", ".txt"));
   Resources::SetGeneratedContentRoot(previous);
+}
+
+// Without the override the generated root is the build tree's own folder,
+// whether or not the build generated anything yet, and never the source
+// content folder that sits above the build tree.
+TEST_F(ResourcesTest, DefaultGeneratedRootIsTheBuildTreesOwnFolder) {
+  if (const char* set = std::getenv("GLAZEWORKS_GENERATED_CONTENT_DIR"); set && *set) GTEST_SKIP();
+  std::filesystem::path root = Resources::FindDefaultGeneratedContentRoot();
+  EXPECT_EQ(root.filename(), "content");
+  EXPECT_TRUE(std::filesystem::is_regular_file(root.parent_path() / "CMakeCache.txt")) << root;
+  std::error_code ec;
+  for (std::filesystem::path dir = root.parent_path().parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    EXPECT_FALSE(std::filesystem::equivalent(root, dir / "content", ec)) << root;
+    if (dir == dir.parent_path()) break;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,16 @@ TEST_F(SceneTest, FindFirstIsDeterministicAndSkipsInactiveUnlessAsked) {
   EXPECT_EQ(SceneManager::FindFirstObjectOfType<Marker>()->id, 10);
 }
 
+TEST_F(SceneTest, FindModesDifferOnDisabledComponentsAndInactiveObjects) {
+  Scene& scene = SceneManager::CreateScene("Modes");
+  scene.CreateGameObject("hidden", nullptr, false).AddComponent<Marker>(1);
+  scene.CreateGameObject("disabled").AddComponent<Marker>(2).SetEnabled(false);
+  scene.CreateGameObject("enabled").AddComponent<Marker>(3);
+  EXPECT_EQ(SceneManager::FindFirstObjectOfType<Marker>(FindObjects::ActiveAndEnabled)->id, 3);
+  EXPECT_EQ(SceneManager::FindFirstObjectOfType<Marker>(FindObjects::ActiveObjects)->id, 2);
+  EXPECT_EQ(SceneManager::FindFirstObjectOfType<Marker>(FindObjects::IncludeInactive)->id, 1);
+}
+
 TEST_F(SceneTest, TemplatesBuildInactiveThenWake) {
   bool awakeInBuild = true;
   Template t{"Donut", [&](GameObject& root) {

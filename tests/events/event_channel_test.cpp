@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "events/event_channel.h"
+#include "events/local_event_system.h"
 
 namespace {
 
@@ -343,6 +344,103 @@ TEST(EventChannelPool, ResetDropsNodesOutOfTheListWithoutPooling) {
   EXPECT_EQ(EventChannel<QuietProbe>::PooledNodeCount(), pooled + 1);
 }
 
+// Nodes nobody holds come back on a reset, so subscribe-and-reset cycles do
+// not drain the pool; held nodes stay out for their holders.
+TEST(EventChannelPool, ResetPoolsTheNodesNobodyHolds) {
+  struct CycleProbe {};
+  struct Sink {
+    void On(CycleProbe) {}
+  } sink;
+  auto channel = EventChannel<CycleProbe>::Create();
+  channel->Subscribe(MakeCallback<&Sink::On>(&sink));
+  channel->Reset();
+  const std::size_t pooled = EventChannel<CycleProbe>::PooledNodeCount();
+  for (int i = 0; i < 1000; ++i) {
+    channel->Subscribe(MakeCallback<&Sink::On>(&sink));
+    channel->lockSubscriptions = true;
+    channel->Subscribe(MakeCallback<&Sink::On>(&sink));  // queued
+    channel->lockSubscriptions = false;
+    channel->Reset();
+  }
+  EXPECT_EQ(EventChannel<CycleProbe>::PooledNodeCount(), pooled);
+
+  NodeRef handed = channel->SubscribeGetNode(MakeCallback<&Sink::On>(&sink));
+  NodeRef registered = channel->RegisterCallback(MakeCallback<&Sink::On>(&sink));
+  NodeRef stored = EventChannel<CycleProbe>::GetNode(MakeCallback<&Sink::On>(&sink));
+  channel->AddSubscription(stored, true);
+  channel->Reset();
+  EXPECT_EQ(EventChannel<CycleProbe>::PooledNodeCount(), pooled - 3);
+  for (NodeRef held : {handed, registered, stored}) {
+    EXPECT_FALSE(held.stale());
+    EventChannel<CycleProbe>::DiscardNode(held);
+  }
+  EXPECT_EQ(EventChannel<CycleProbe>::PooledNodeCount(), pooled);
+}
+
+// A channel reset does the same for the channels of an object.
+TEST(EventChannelPool, ObjectResetPoolsTheNodesNobodyHolds) {
+  struct ObjectProbe {};
+  struct Sink {
+    void On(ObjectProbe) {}
+  } sink;
+  engine::Engine engine;
+  engine::GameObject& go = engine::SceneManager::CreateScene("Test").CreateGameObject("Holder");
+  EventBusInternal::LocalEventSystem& system = go.AddComponent<EventBusInternal::LocalEventSystem>();
+  system.Subscribe(MakeCallback<&Sink::On>(&sink));
+  system.Reset();
+  const std::size_t pooled = EventChannel<ObjectProbe>::PooledNodeCount();
+  for (int i = 0; i < 100; ++i) {
+    system.Subscribe(MakeCallback<&Sink::On>(&sink));
+    system.Reset();
+  }
+  EXPECT_EQ(EventChannel<ObjectProbe>::PooledNodeCount(), pooled);
+}
+
+// An empty callback would be listed as active and never match an
+// unsubscription, so it is refused.
+TEST(EventChannelEmpty, EmptyCallbacksAreRefusedWithAWarning) {
+  struct EmptyProbe {};
+  struct Sink {
+    void On(EmptyProbe) {}
+    bool Consume(const EmptyProbe&) { return true; }
+  };
+  auto channel = EventChannel<EmptyProbe>::Create();
+  engine::LogCapture log;
+  channel->Subscribe(MakeCallback<&Sink::On>(static_cast<Sink*>(nullptr)));
+  channel->Subscribe(MakeCallback<&Sink::Consume>(static_cast<Sink*>(nullptr)));
+  EXPECT_FALSE(channel->SubscribeGetNode(EventBus::Callback<EmptyProbe>{}));
+  EXPECT_FALSE(channel->RegisterCallback(EventBus::Callback<EmptyProbe>{}));
+  channel->AddSubscription(EventChannel<EmptyProbe>::GetBlankNode(), true);
+  EXPECT_FALSE(channel->HasSubscribers());
+  EXPECT_EQ(channel->ListedCount(), 0u);
+  EXPECT_EQ(channel->QueuedCount(), 0u);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 5u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "empty callback"));
+}
+
+// A handler declared in a non-polymorphic second base: the subscription made
+// through the whole object is found through a pointer to that base.
+TEST(EventChannelTargets, UnsubscribeThroughANonPolymorphicBaseFindsTheSubscription) {
+  struct Counter {
+    void OnPing(Ping) { ++count; }
+    int count = 0;
+  };
+  struct Whole : engine::Component, Counter {};
+  engine::Engine engine;
+  Whole& whole = engine::SceneManager::CreateScene("Test").CreateGameObject("Whole").AddComponent<Whole>();
+  Counter* base = &whole;
+  ASSERT_NE(static_cast<const void*>(base), static_cast<const void*>(&whole));
+  auto channel = EventChannel<Ping>::Create();
+  channel->Subscribe(MakeCallback<&Counter::OnPing>(&whole));
+  EXPECT_EQ(MakeCallback<&Counter::OnPing>(&whole), MakeCallback<&Counter::OnPing>(base));
+  channel->Unsubscribe(MakeCallback<&Counter::OnPing>(base));
+  EXPECT_FALSE(channel->HasSubscribers());
+  // Removal by target goes by the most-derived object for a polymorphic type.
+  channel->Subscribe(MakeCallback<&Counter::OnPing>(&whole));
+  channel->UnsubscribeTarget(EventBusInternal::TargetIdentity(static_cast<engine::Component*>(&whole)));
+  EXPECT_FALSE(channel->HasSubscribers());
+}
+
 TEST(EventChannelGlobal, ReadingGlobalMakesTheChannelButNotThePool) {
   struct Untouched {};
   EventChannel<Untouched>& global = EventChannel<Untouched>::global();
@@ -380,6 +478,19 @@ TEST(EventChannelTargets, DestroyedTargetIsDroppedUncalledWithAWarning) {
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "OnPing"));
   EXPECT_EQ(EventChannel<Ping>::PooledNodeCount(), pooled + 1);
   EXPECT_EQ(channel->ListedCount(), 1u);  // the free function stays subscribed
+}
+
+TEST(EventChannelTargets, HasSubscribersIgnoresADestroyedTargetBeforeASend) {
+  engine::Engine engine;
+  struct Handler : engine::Component {
+    void OnPing(Ping) {}
+  };
+  auto channel = EventChannel<Ping>::Create();
+  engine::GameObject& go = engine::SceneManager::CreateScene("Test").CreateGameObject("Holder");
+  channel->Subscribe(MakeCallback<&Handler::OnPing>(&go.AddComponent<Handler>()));
+  EXPECT_TRUE(channel->HasSubscribers());
+  engine::DestroyImmediate(go);
+  EXPECT_FALSE(channel->HasSubscribers());
 }
 
 TEST(EventChannelDebug, LogsSubscriptionStepsAndCallsWhenOn) {

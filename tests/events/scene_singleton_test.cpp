@@ -62,6 +62,18 @@ TEST_F(SceneSingletonTest, SearchSkipsInactiveObjects) {
   EXPECT_EQ(BoardManager::instance(), &on);
 }
 
+// The search goes by the object's state, not the manager's own: a disabled
+// manager on an active object is found, an enabled one on an inactive object
+// is not.
+TEST_F(SceneSingletonTest, SearchFindsADisabledManagerOnAnActiveObject) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  scene.CreateGameObject("hidden", nullptr, /*active=*/false).AddComponent<BoardManager>();
+  BoardManager& disabled = scene.CreateGameObject("disabled").AddComponent<BoardManager>();
+  disabled.SetEnabled(false);
+  EXPECT_EQ(BoardManager::instance(), &disabled);
+  EXPECT_TRUE(BoardManager::Exists());
+}
+
 TEST_F(SceneSingletonTest, ReferenceGivenWinsWithoutASearch) {
   engine::Scene& scene = engine::SceneManager::CreateScene("Test");
   scene.CreateGameObject("found").AddComponent<BoardManager>();

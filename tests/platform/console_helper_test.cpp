@@ -51,6 +51,21 @@ TEST_F(PlatformTest, StartUpReadsThenAllowsSavingOnlyAfterTheGameLoadedHandler) 
   EXPECT_EQ(engine::Application::sleepTimeout(), -2);
 }
 
+// The boot installs the save initializer before the start-up; a start-up
+// without one says so.
+TEST_F(PlatformTest, StartUpWithoutASaveInitializerLogsAnError) {
+  engine::LogCapture log;
+  int initialized = 0;
+  ConsoleHelper::SetSaveManagerInitializer([&] { ++initialized; });
+  ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());
+  EXPECT_EQ(initialized, 1);
+  EXPECT_FALSE(log.Contains(engine::LogType::Error, "save initializer"));
+
+  ConsoleHelper::ResetForTests();
+  ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "without a save initializer"));
+}
+
 TEST_F(PlatformTest, WithoutAFileSavingIsAllowedAndDataCountsAsRead) {
   bool loaded = false;
   ConsoleHelper::GameLoaded.Subscribe([&](const void*, SlotEventArgs, bool) { loaded = true; });

@@ -100,6 +100,58 @@ TEST_F(PlatformTest, FrameDelaysWaitWholeFrameEnds) {
   }
 }
 
+// An object, made inactive, whose checker disables it on this platform after
+// the given delay.
+PlatformSpecificObject& DelayedDisabler(engine::Scene& scene, const char* name, float delay,
+                                        PlatformSpecificObject::DelayType delayType) {
+  engine::GameObject& go = scene.CreateGameObject(name, nullptr, false);
+  auto& check = go.AddComponent<PlatformSpecificObject>();
+  check.platforms = Platform::Android;
+  check.action = PlatformSpecificObject::ActionType::Disable;
+  check.delay = delay;
+  check.delayType = delayType;
+  return check;
+}
+
+// A checker left disabled in the scene still acts, and disabling it during a
+// delay does not cancel the action.
+TEST_F(PlatformTest, DisabledCheckerActsAtOnceOrAfterItsDelay) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  engine::GameObject& quit = scene.CreateGameObject("quit", nullptr, false);
+  engine::Ref<engine::GameObject> quitRef(&quit);
+  quit.AddComponent<PlatformSpecificObject>().platforms = Platform::Android;
+  quit.GetComponent<PlatformSpecificObject>()->SetEnabled(false);
+  quit.SetActive(true);
+  EXPECT_EQ(quitRef, nullptr);
+
+  PlatformSpecificObject& delayed = DelayedDisabler(scene, "link", 2.0f, PlatformSpecificObject::DelayType::Frames);
+  engine::GameObject& link = delayed.gameObject();
+  delayed.SetEnabled(false);
+  link.SetActive(true);
+  engine.StepFrame();
+  EXPECT_TRUE(link.activeSelf());
+  engine.StepFrame();
+  EXPECT_FALSE(link.activeSelf());
+
+  PlatformSpecificObject& waiting = DelayedDisabler(scene, "rows", 0.05f, PlatformSpecificObject::DelayType::Seconds);
+  engine::GameObject& rows = waiting.gameObject();
+  rows.SetActive(true);
+  engine.StepFrame(0.02);
+  waiting.SetEnabled(false);  // during the wait
+  for (int i = 0; i < 5 && rows.activeSelf(); ++i) engine.StepFrame(0.02);
+  EXPECT_FALSE(rows.activeSelf());
+}
+
+TEST_F(PlatformTest, DelayedActionOnAnObjectGoneMeanwhileDoesNothing) {
+  engine::Scene& scene = engine::SceneManager::CreateScene("Test");
+  engine::GameObject& go = DelayedDisabler(scene, "gone", 1.0f, PlatformSpecificObject::DelayType::Frames).gameObject();
+  go.SetActive(true);
+  engine::DestroyImmediate(go);
+  engine::LogCapture log;
+  engine.StepFrames(2);
+  EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+}
+
 TEST_F(PlatformTest, DisableRendererSwitchesOffOnlyTheRenderer) {
   engine::Scene& scene = engine::SceneManager::CreateScene("Test");
   engine::GameObject& go = scene.CreateGameObject("logo", nullptr, false);

@@ -16,13 +16,17 @@ class PlatformTest : public ::testing::Test {
   PlatformTest() {
     previousData_ = engine::Files::PersistentDataPath();
     previousContent_ = engine::Resources::ContentRoot();
+    previousGenerated_ = engine::Resources::GeneratedContentRoot();
     engine::Files::SetPersistentDataPath(dir.path());
+    // Only what a test writes: no generated file of the build answers for it.
+    engine::Resources::SetGeneratedContentRoot(dir / "generated");
     ConsoleHelper::ResetForTests();
   }
   ~PlatformTest() override {
     ConsoleHelper::ResetForTests();
     engine::Files::SetPersistentDataPath(previousData_);
     engine::Resources::SetContentRoot(previousContent_);
+    engine::Resources::SetGeneratedContentRoot(previousGenerated_);
   }
 
   std::filesystem::path SaveFile() const { return dir / "Dunmoor_Local_Save"; }
@@ -41,6 +45,7 @@ class PlatformTest : public ::testing::Test {
  private:
   std::filesystem::path previousData_;
   std::filesystem::path previousContent_;
+  std::filesystem::path previousGenerated_;
 };
 
 inline BlobPtr Blob(std::string_view text) { return std::make_shared<const Bytes>(text.begin(), text.end()); }

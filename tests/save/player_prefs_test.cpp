@@ -266,8 +266,12 @@ TEST_F(PrefsTest, MergeRules) {
 TEST_F(PrefsTest, SavesIntoTheContainerOnlyWithASlotAndCountsReloads) {
   ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());
   Prefs::SetInt("k", 1);
-  Prefs::Save();  // slot still INVALID
+  engine::LogCapture log;
+  Prefs::Save();  // slot still INVALID: said once
+  Prefs::Save();
   EXPECT_FALSE(ReadSaveFile().has_value());
+  EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "no save slot"));
 
   Prefs::saveSlot = BaseGameOperations::PLAYER_PREFS_SLOT_REF;
   Prefs::Save();

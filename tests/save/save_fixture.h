@@ -1,9 +1,11 @@
 #pragma once
 // A clean save subsystem over a temporary data folder, a fixed clock and a
-// small catalogue: world 1 holds "A1" (5 x 5) and "A2", world 2 holds "B1".
+// small catalogue: world 1 holds "A1" (5 x 5) and "A2", world 2 holds "B1";
+// the kiosk's one demo world holds "B1".
 
 #include <gtest/gtest.h>
 
+#include "board/board_services.h"
 #include "board/game_data_manager.h"
 #include "engine/core/application.h"
 #include "engine/core/files.h"
@@ -38,6 +40,7 @@ class SaveTest : public PlatformTest {
     SaveServices::SetBlockSavingQuery({});
     SaveServices::SetAnalyticsWriter({});
     GameDataManager::ResetForTests();
+    BoardServices::SetKioskFlags(nullptr);
     engine::Application::SetSystemFacts(nullptr);
   }
 
@@ -87,7 +90,7 @@ class SaveTest : public PlatformTest {
         {"stageData": ["Data/Stages/A1", "Data/Stages/A2"]},
         {"stageData": ["Data/Stages/B1"]}
       ],
-      "demoDatas": []
+      "demoDatas": [{"stageData": ["Data/Stages/B1"]}]
     })");
   }
 };

@@ -304,6 +304,24 @@ TEST_F(SaveManagerTest, WorldAndGameCounts) {
   EXPECT_EQ(SaveManager::NumberOfStagesCompletedInGame(), 3);
 }
 
+// The kiosk's demo list has one world; the whole game still has two.
+TEST_F(SaveManagerTest, WholeGameCountsIgnoreTheKiosksDemoWorlds) {
+  struct DemoWorlds final : IKioskFlags {
+    bool isActive() const override { return true; }
+    bool useDemoWorlds() const override { return true; }
+  };
+  Boot();
+  BoardServices::SetKioskFlags(std::make_shared<DemoWorlds>());
+  ASSERT_EQ(GameDataManager::GetWorldCount(), 1);
+  SaveManager::SetStageCompleted("A1");
+  SaveManager::SetStageCompleted("A2");
+  EXPECT_FALSE(SaveManager::IsEveryStageInGameCompleted());
+  EXPECT_EQ(SaveManager::NumberOfStagesCompletedInGame(), 2);
+  SaveManager::SetStageCompleted("B1");
+  EXPECT_TRUE(SaveManager::IsEveryStageInGameCompleted());
+  EXPECT_EQ(SaveManager::NumberOfStagesCompletedInGame(), 3);
+}
+
 TEST_F(SaveManagerTest, TheKioskModeBlocksEveryWriteButNotTheMemory) {
   SaveData d;
   d.visitedLevels = {"A1"};
@@ -314,10 +332,15 @@ TEST_F(SaveManagerTest, TheKioskModeBlocksEveryWriteButNotTheMemory) {
   SaveManager::SetStageVisited("A2");
   PlayerPrefsWrapper::SetInt("k", 1);
   SaveManager::PushSaveData();
-  SaveManager::ClearSaveData();
-  EXPECT_EQ(*ReadSaveFile(), before);  // not even the preferences
   EXPECT_TRUE(SaveManager::GetStageVisited("A1"));
   EXPECT_TRUE(SaveManager::GetStageVisited("A2"));
+  // Clearing empties the copies in memory and still writes nothing.
+  SaveManager::ClearSaveData();
+  EXPECT_EQ(*ReadSaveFile(), before);  // not even the preferences
+  EXPECT_FALSE(SaveManager::GetStageVisited("A1"));
+  EXPECT_FALSE(SaveManager::GetStageVisited("A2"));
+  SaveManager::PushSaveData();
+  EXPECT_EQ(*ReadSaveFile(), before);
 }
 
 TEST_F(SaveManagerTest, ClearingResetsBothCopiesSoADeliveryCountsFromOne) {
@@ -397,6 +420,17 @@ TEST_F(SaveManagerTest, APreferenceSetBeforeAnySaveSurvivesALaterLoad) {
 
     PlayerPrefsWrapper::SetInt("SETTINGS_REMAP_VERSION", 1);
     EXPECT_FALSE(SaveManager::GetStageVisited("A1"));  // loads the cloud copy now
+    EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_REMAP_VERSION"), 1);
+    EXPECT_EQ(counter.count, withFile ? 1 : 0);
+
+    // The title screen's confirm refreshes: the held copies stay as they are,
+    // and the store is not reloaded over settings saved since start-up.
+    SaveManager::SetStageVisited("A2");
+    PlayerPrefsWrapper::SetInt("SETTINGS_KEY_UISIZE", 3);
+    PlayerPrefsWrapper::Save();
+    SaveManager::RefreshSaveData();
+    EXPECT_TRUE(SaveManager::GetStageVisited("A2"));
+    EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_KEY_UISIZE"), 3);
     EXPECT_EQ(PlayerPrefsWrapper::GetInt("SETTINGS_REMAP_VERSION"), 1);
     EXPECT_EQ(counter.count, withFile ? 1 : 0);
     EventBus::EventManager::Unsubscribe<&SettingsCounter::OnSettingsUpdated>(&counter);

@@ -48,6 +48,27 @@ TEST(SaveTool, DumpOfNothingStoredIsNulls) {
   EXPECT_EQ(save_tool::Dump(Bytes{}, kSlots)["formatByte"], nullptr);
 }
 
+// A record the game corrects or cannot read is shown as stored as well.
+TEST(SaveTool, DumpShowsTheStoredProgressTextWhenItDiffers) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"unknown achievement", R"({"completedAchievements":[80]})", true},
+      {"missing members", R"({"visitedLevels":["A1"]})", true},
+      {"not JSON", "{\"visitedLevels\":", false},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::ordered_json dump = save_tool::Dump(Container({}, c.stored), kSlots);
+    EXPECT_EQ(dump["progress"].is_null(), !c.parses) << c.name;
+    ASSERT_TRUE(dump.contains("storedProgress")) << c.name;
+    EXPECT_EQ(dump["storedProgress"], c.stored) << c.name;
+  }
+  EXPECT_FALSE(save_tool::Dump(Container({}, SaveData().ToJson()), kSlots).contains("storedProgress"));
+}
+
 TEST(SaveTool, CheckNamesWhatIsDamaged) {
   Bytes prefs = SomePreferences();
   Bytes cutPrefs(prefs.begin(), prefs.end() - 3);

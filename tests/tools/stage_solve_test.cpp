@@ -20,6 +20,8 @@ const std::map<std::string, std::string> stages = {
     {"_unfed", "---L\n'--\"\n"},
     {"_open", "-------L\n--------\n--------\n--------\n--------\n--------\n--------\n'------\"\n"},
     {"_wide", "'---------------\"\n"},
+    // The oven feeds the exit itself; the wall is outside the solver's model.
+    {"_direct", "WinOrder: 1; Plain\nEndPointTypes: Plain\n'\"1\n"},
 };
 
 struct ToolRun {
@@ -80,6 +82,9 @@ TEST(StageSolveTest, OutcomesAndUsageHaveTheirOwnExitCodes) {
       {{"_open", "--max-states", "500"}, 3, "no layout within budget (state budget of 500"},
       {{"_open", "--max-seconds", "0.001", "--max-states", "100000000"}, 3, "time budget"},
       {{"_wide"}, 4, "refused (the solver handles boards of 1 to 16 x 16"},
+      {{"_direct"}, 6,
+       "no layout in the solver's model, which does not cover this stage: it saw 1 oven, 1 exit and 0 stations; "
+       "it ignores 1 wall and the exit at (1, 0) fed directly by the oven at (0, 0)"},
       {{"_missing"}, 2, ""},
       {{}, 64, "usage"},
       {{"_corridor", "_open"}, 64, "unexpected argument _open"},
@@ -152,6 +157,17 @@ TEST(StageSolveTest, VerifyWithTheRealSimulation) {
   const ToolRun won = Solve({open, "--verify"}, load, simulate);
   EXPECT_EQ(won.code, 0) << won.err;
   EXPECT_NE(won.out.find("\"result\":8"), std::string::npos) << won.out;
+
+  // Outside the model, --verify plays the stage with no belts.
+  const std::string direct = write("_direct.txt", "WinOrder: 1; Plain\nEndPointTypes: Plain\n'\"1\n");
+  const ToolRun fedDirectly = Solve({direct, "--verify"}, load, simulate);
+  EXPECT_EQ(fedDirectly.code, 0) << fedDirectly.err;
+  EXPECT_NE(fedDirectly.out.find("---\n{"), std::string::npos) << fedDirectly.out;  // an empty layout
+  EXPECT_NE(fedDirectly.out.find("\"result\":8"), std::string::npos) << fedDirectly.out;
+  const std::string unwinnable = write("_cut.txt", "WinOrder: 1; Plain\n1--L\n'--\"\n");
+  const ToolRun cut = Solve({unwinnable, "--verify"}, load, simulate);
+  EXPECT_EQ(cut.code, 6) << cut.err;
+  EXPECT_NE(cut.err.find("does not win"), std::string::npos) << cut.err;
 
   const ToolRun lost = Solve({walled, "--verify"}, load, simulate);
   EXPECT_EQ(lost.code, 5) << lost.err;
