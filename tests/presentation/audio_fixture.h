@@ -1,0 +1,72 @@
+#pragma once
+// A headless audio scene: an engine on its manual clock, the virtual output
+// with the game's mixer layout, a clean preference store (the player's
+// levels) and the play state the audio managers read, seeded randomness.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/decibels.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "presentation/audio_play_state.h"
+#include "presentation/music_manager.h"
+#include "save/player_prefs_wrapper.h"
+#include "settings/settings_manager.h"
+
+namespace audio_test {
+
+inline std::shared_ptr<const engine::AudioClip> Constant(float seconds, float value = 0.1f, int frequency = 22050) {
+  auto frames = static_cast<std::size_t>(std::llround(seconds * frequency));
+  return engine::AudioClip::Create("constant", 1, frequency, std::vector<float>(frames, value));
+}
+
+class AudioSceneTest : public ::testing::Test {
+ protected:
+  AudioSceneTest() {
+    ResetState();
+    audio.mixer().LoadLayout("Audio/GameMixer");
+    audio.AttachTo(engine);
+  }
+  ~AudioSceneTest() override { ResetState(); }
+
+  static void ResetState() {
+    KWB::PlayerPrefsWrapper::ResetForTests();
+    MusicManager::ResetClockForTests();
+    AudioPlayState::speedModifier = 1.0f;
+    AudioPlayState::fastForwarding = false;
+    AudioPlayState::mobile = true;
+    AudioPlayState::currentWorldNumber = 0;
+    AudioRandom::Generator().seed(20261228u);
+    engine::Time::SetTimeScale(1.0f);
+  }
+
+  static void SetLevels(int music, int sound, int narration) {
+    KWB::PlayerPrefsWrapper::SetInt(SettingsManager::KEY_MUSIC_VOLUME, music);
+    KWB::PlayerPrefsWrapper::SetInt(SettingsManager::KEY_SFX_VOLUME, sound);
+    KWB::PlayerPrefsWrapper::SetInt(SettingsManager::KEY_SFX_NARRATION, narration);
+  }
+
+  float Param(const char* name) {
+    float decibels = 1000.0f;
+    EXPECT_TRUE(audio.mixer().GetFloat(name, decibels)) << name;
+    return decibels;
+  }
+  float Gain(const char* name) { return engine::Decibels::ToGain(Param(name)); }
+
+  void StepSeconds(double seconds) {
+    const int frames = static_cast<int>(std::llround(seconds * 60.0));
+    engine.StepFrames(frames);
+  }
+
+  engine::Engine engine;
+  engine::AudioSystem audio{engine::AudioOutputKind::Virtual};
+  engine::Scene& scene = engine::SceneManager::CreateScene("Audio");
+};
+
+}  // namespace audio_test
