@@ -7,6 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
@@ -16,6 +20,7 @@
 #include "engine/core/time.h"
 #include "presentation/audio_play_state.h"
 #include "presentation/music_manager.h"
+#include "presentation/world_view_data_manager.h"
 #include "save/player_prefs_wrapper.h"
 #include "settings/settings_manager.h"
 
@@ -30,10 +35,37 @@ class AudioSceneTest : public ::testing::Test {
  protected:
   AudioSceneTest() {
     ResetState();
+    WorldViewDataManager::SetLoaderForTests(&Looks);
     audio.mixer().LoadLayout("Audio/GameMixer");
     audio.AttachTo(engine);
   }
-  ~AudioSceneTest() override { ResetState(); }
+  ~AudioSceneTest() override {
+    ResetState();
+    WorldViewDataManager::ResetForTests();
+  }
+
+  // Looks for worlds 0 to 3 with only their clips: world 0 the generic ones.
+  static std::vector<std::pair<std::string, nlohmann::json>> Looks() {
+    std::vector<std::pair<std::string, nlohmann::json>> looks;
+    looks.emplace_back("World0", nlohmann::json{{"worldNumber", 0},
+                                                {"thinkingMusic", "Audio/Music/World1Thinking"},
+                                                {"partyMusic", "Audio/Music/World1Party"},
+                                                {"winStinger", "Audio/Effects/WinStinger"},
+                                                {"finalWinStinger", "Audio/Effects/FinalWinStinger"},
+                                                {"uiConfirm", "Audio/Effects/UIConfirm"},
+                                                {"uiCancel", "Audio/Effects/UICancel"}});
+    for (int world = 1; world <= 3; ++world) {
+      const std::string name = "World" + std::to_string(world);
+      looks.emplace_back(name, nlohmann::json{{"worldNumber", world},
+                                              {"thinkingMusic", "Audio/Music/" + name + "Thinking"},
+                                              {"partyMusic", "Audio/Music/" + name + "Party"},
+                                              {"winStinger", "Audio/Stingers/" + name + "Win"},
+                                              {"finalWinStinger", "Audio/Stingers/" + name + "FinalWin"},
+                                              {"uiConfirm", "Audio/Effects/" + name + "UIConfirm"},
+                                              {"uiCancel", "Audio/Effects/" + name + "UICancel"}});
+    }
+    return looks;
+  }
 
   static void ResetState() {
     KWB::PlayerPrefsWrapper::ResetForTests();

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "presentation/audio_scene_objects.h"
 #include "tests/presentation/audio_fixture.h"
 
@@ -168,6 +169,15 @@ TEST_F(MusicManagerTest, TheCurrentTypeReassignsClipsAndStartsAStoppedTrackButLe
   music->PlayWorldMusic(MusicType::Think, 2, 0);
   engine.StepFrame();
   EXPECT_GT(thinking().time(), at);
+}
+
+TEST_F(MusicManagerTest, AWorldWithoutALookPlaysWorldZerosTracks) {
+  engine::LogCapture log;
+  music->PlayWorldMusic(MusicType::Think, 9, 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "WORLD DEFINITION NOT FOUND FOR WORLD 9 "));
+  ASSERT_NE(thinking().clip(), nullptr);
+  EXPECT_EQ(thinking().clip(), WorldViewDataManager::GetWorldViewData(0)->thinkingMusic.Load());
+  EXPECT_TRUE(thinking().isPlaying());
 }
 
 TEST_F(MusicManagerTest, PlayMenuMusicMovesTheBeatToTheTitleAtOnce) {
