@@ -1,7 +1,8 @@
 #include "presentation/audio_look.h"
 
 #include "engine/audio/audio_clip.h"
-#include "presentation/audio_play_state.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/view_manager.h"
 #include "presentation/world_view_data_manager.h"
 
 namespace AudioLook {
@@ -24,8 +25,10 @@ WorldAudioClips ClipsOf(const WorldViewData* look) {
 }  // namespace
 
 WorldAudioClips ForWorld(int world) { return ClipsOf(WorldViewDataManager::GetWorldViewDataOrTitle(world)); }
+// The title screen shows world 0's look, whatever the current world.
 WorldAudioClips Current() {
-  return ClipsOf(WorldViewDataManager::GetWorldViewDataOrTitle(AudioPlayState::currentWorldNumber));
+  const int world = ViewManager::currentView() == View::StartScreen ? 0 : GameplayManager::currentWorldNumber();
+  return ClipsOf(WorldViewDataManager::GetWorldViewDataOrTitle(world));
 }
 
 }  // namespace AudioLook

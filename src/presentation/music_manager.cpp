@@ -9,9 +9,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "gameplay/gameplay_manager.h"
 #include "presentation/audio_instance.h"
 #include "presentation/audio_look.h"
-#include "presentation/audio_play_state.h"
 
 float MusicManager::GetBeatProgress(float time) { return std::fmod(time, TIME_PER_BEAT) / TIME_PER_BEAT; }
 
@@ -68,7 +68,7 @@ void MusicManager::Update() {
   // No smoothing: the beat follows the track, jumps included (a consumer
   // comparing the two times sees a jump as at most one wrap).
   if (engine::AudioSource* source = BeatSource())
-    _beatTime = std::fmod(source->time() * AudioPlayState::speedModifier, TIME_PER_BEAT);
+    _beatTime = std::fmod(source->time() * GameplayManager::speedModifier, TIME_PER_BEAT);
 }
 
 void MusicManager::SetWorldMusic(int world) {

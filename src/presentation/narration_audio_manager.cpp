@@ -7,7 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "presentation/audio_instance.h"
-#include "presentation/audio_play_state.h"
+#include "presentation/audio_random.h"
 
 void NarrationAudioManager::Awake() {
   _isInstance = ClaimInstance(_instance, *this);

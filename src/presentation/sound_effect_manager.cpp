@@ -12,10 +12,12 @@
 #include "engine/core/time.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
+#include "gameplay/gameplay_manager.h"
 #include "presentation/audio_instance.h"
 #include "presentation/audio_look.h"
-#include "presentation/audio_play_state.h"
+#include "presentation/audio_random.h"
 #include "presentation/music_manager.h"
+#include "settings/setting_display_hooks.h"
 #include "settings/settings_manager.h"
 
 namespace {
@@ -77,12 +79,17 @@ void SoundEffectManager::Awake() {
   EventManager::Subscribe<&SoundEffectManager::OnSettingsUpdated>(this);
   EventManager::Subscribe<&SoundEffectManager::OnStageLoaded>(this);
 
+  SettingDisplayHooks::SetNarrationSampleHook([](int level) {
+    if (SoundEffectManager* manager = instance()) manager->PlayNarrationVolumeSoundEffect(level);
+  });
+
   // Without the entry the station level simply never ducks under it.
   if (SoundEffect* final = Find(SoundEffectType::FinalWinStinger)) _finalWinStingerAudioSource = final->audioSource;
 }
 
 void SoundEffectManager::OnDestroy() {
   if (!_isInstance) return;
+  SettingDisplayHooks::SetNarrationSampleHook({});
   using EventBus::EventManager;
   EventManager::Unsubscribe<&SoundEffectManager::OnSimulationStarted>(this);
   EventManager::Unsubscribe<&SoundEffectManager::OnSimulationStopped>(this);
@@ -187,7 +194,7 @@ void SoundEffectManager::Update() {
 }
 
 void SoundEffectManager::UpdateStationVolume(float volume) {
-  if (AudioPlayState::fastForwarding) volume *= FAST_FORWARD_STATION_VOLUME_MULTIPLIER;
+  if (GameplayManager::isFastForwarding()) volume *= FAST_FORWARD_STATION_VOLUME_MULTIPLIER;
   if (_finalWinStingerAudioSource && _finalWinStingerAudioSource->isPlaying() &&
       _finalWinStingerAudioSource->time() < FINAL_STINGER_DUCK_TIME && SettingsManager::GetMusicLevel() > 0)
     volume *= FINAL_STINGER_STATION_VOLUME_MULTIPLIER;
@@ -224,7 +231,7 @@ void SoundEffectManager::OnStageLoaded(const EvStageLoaded& /*ev*/) { SetNarrati
 void SoundEffectManager::OnStageFailed(const EvStageFailed& /*ev*/) { PlaySoundEffect(SoundEffectType::Jammed); }
 
 void SoundEffectManager::OnStageSelected(const EvStageSelected& /*ev*/) {
-  if (!AudioPlayState::mobile) PlaySoundEffect(SoundEffectType::Hover);
+  if (!GameplayManager::isMobile()) PlaySoundEffect(SoundEffectType::Hover);
 }
 
 void SoundEffectManager::OnStageCompleted(const EvStageCompleted& ev) {

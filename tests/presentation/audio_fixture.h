@@ -18,10 +18,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "presentation/audio_play_state.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/view_manager.h"
+#include "platform/phone_build.h"
+#include "presentation/audio_random.h"
 #include "presentation/music_manager.h"
 #include "presentation/world_view_data_manager.h"
 #include "save/player_prefs_wrapper.h"
+#include "settings/setting_display_hooks.h"
 #include "settings/settings_manager.h"
 
 namespace audio_test {
@@ -70,10 +74,10 @@ class AudioSceneTest : public ::testing::Test {
   static void ResetState() {
     KWB::PlayerPrefsWrapper::ResetForTests();
     MusicManager::ResetClockForTests();
-    AudioPlayState::speedModifier = 1.0f;
-    AudioPlayState::fastForwarding = false;
-    AudioPlayState::mobile = true;
-    AudioPlayState::currentWorldNumber = 0;
+    GameplayManager::ResetForTests();
+    ViewManager::ResetForTests();
+    KWB::SetPhoneBuildForTests(std::nullopt);
+    SettingDisplayHooks::ResetForTests();
     AudioRandom::Generator().seed(20261228u);
     engine::Time::SetTimeScale(1.0f);
   }

@@ -206,7 +206,7 @@ TEST_F(MusicManagerTest, TheBeatWrapsOncePerBeatAtEachSpeed) {
   };
   for (const Case c : {Case{1, 0.75}, Case{4, 0.1875}, Case{48, 0.015625}}) {
     SCOPED_TRACE(c.speed);
-    AudioPlayState::speedModifier = c.speed;
+    GameplayManager::speedModifier = c.speed;
     std::vector<float> wrapTimes;
     const float startTime = title().time();
     for (int frame = 0; frame < 240; ++frame) {

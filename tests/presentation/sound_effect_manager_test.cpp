@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
+#include "settings/setting_display_hooks.h"
 #include "tests/presentation/audio_fixture.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST_F(SoundEffectManagerTest, StationLevelTable) {
     auto final = Constant(8.0f);
     auto& effects = Make({OwnSource(SoundEffectType::FinalWinStinger, final)});
     SetLevels(c.musicLevel, 7, 7);
-    AudioPlayState::fastForwarding = c.fastForward;
+    GameplayManager::_ff = c.fastForward;
     if (c.finalStinger) {
       effects.PlaySoundEffect(SoundEffectType::FinalWinStinger);
       engine.StepFrame();
@@ -264,7 +265,7 @@ TEST_F(SoundEffectManagerTest, TheStationLevelRisesAgainAfterTheFinalStingersFir
 
 TEST_F(SoundEffectManagerTest, WithoutAFinalStingerEntryTheStationLevelStillWorks) {
   auto& effects = Make({});
-  AudioPlayState::fastForwarding = true;
+  GameplayManager::_ff = true;
   effects.UpdateStationVolume(1);
   EXPECT_NEAR(Param(kStation), -6.0206f, 1e-3f);
 }
@@ -319,12 +320,13 @@ TEST_F(SoundEffectManagerTest, TheFlagIsEvaluatedOnCreationAndAStageLoadResetsTh
 }
 
 TEST_F(SoundEffectManagerTest, FailureJamsAndSelectionHoversOnlyOffPhones) {
+  KWB::SetPhoneBuildForTests(true);
   auto& effects = Make({Entry(SoundEffectType::Jammed, {a}), Entry(SoundEffectType::Hover, {b})});
   EventManager::SendEvent(EvStageFailed(SimulationResult::Jammed));
   EXPECT_EQ(Playing(effects, a), 1);
   EventManager::SendEvent(EvStageSelected());
   EXPECT_EQ(Playing(effects, b), 0);
-  AudioPlayState::mobile = false;
+  KWB::SetPhoneBuildForTests(false);
   EventManager::SendEvent(EvStageSelected());
   EXPECT_EQ(Playing(effects, b), 1);
 }
@@ -344,6 +346,16 @@ TEST_F(SoundEffectManagerTest, NarrationPreviewTakesTheLevelsClip) {
     EXPECT_EQ(Playing(effects, levels[c.clip]), 1);
     StepSeconds(0.3);
   }
+}
+
+TEST_F(SoundEffectManagerTest, TheNarrationLevelDisplaySampleReachesTheManagerWhileItLives) {
+  std::vector<std::shared_ptr<const engine::AudioClip>> levels;
+  for (int i = 0; i < 11; ++i) levels.push_back(Constant(0.2f));
+  auto& effects = Make({Entry(SoundEffectType::NarrationVolume, levels)});
+  SettingDisplayHooks::PlayNarrationSample(4);
+  EXPECT_EQ(Playing(effects, levels[3]), 1);
+  engine::DestroyImmediate(effects.gameObject());
+  SettingDisplayHooks::PlayNarrationSample(5);  // unregistered: nothing, no crash
 }
 
 TEST_F(SoundEffectManagerTest, ADuplicateDestroysItselfAndNeverAnswersAnEvent) {
