@@ -1,8 +1,6 @@
 #include "presentation/audio_look.h"
 
 #include "engine/audio/audio_clip.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/view_manager.h"
 #include "presentation/world_view_data_manager.h"
 
 namespace AudioLook {
@@ -25,10 +23,6 @@ WorldAudioClips ClipsOf(const WorldViewData* look) {
 }  // namespace
 
 WorldAudioClips ForWorld(int world) { return ClipsOf(WorldViewDataManager::GetWorldViewDataOrTitle(world)); }
-// The title screen shows world 0's look, whatever the current world.
-WorldAudioClips Current() {
-  const int world = ViewManager::currentView() == View::StartScreen ? 0 : GameplayManager::currentWorldNumber();
-  return ClipsOf(WorldViewDataManager::GetWorldViewDataOrTitle(world));
-}
+WorldAudioClips Current() { return ClipsOf(WorldViewDataManager::GetCurrentWorldViewData()); }
 
 }  // namespace AudioLook

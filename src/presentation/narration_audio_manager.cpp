@@ -7,7 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "presentation/audio_instance.h"
-#include "presentation/audio_random.h"
+#include "presentation/presentation_random.h"
 
 void NarrationAudioManager::Awake() {
   _isInstance = ClaimInstance(_instance, *this);
@@ -33,7 +33,7 @@ NarrationAudioManager::InterruptResult NarrationAudioManager::SetNarration(
     const bool speaking = audioSource && audioSource->clip() && audioSource->isPlaying();
     if (stoppedThisFrame || speaking) {
       std::uniform_int_distribution<std::size_t> pick(0, interrupts.size() - 1);
-      const InterruptData& line = interrupts[pick(AudioRandom::Generator())];
+      const InterruptData& line = interrupts[pick(PresentationRandom::Generator())];
       _narrationQueue.push_back({line.audioClip, delay});
       result.doesInterrupt = true;
       result.interruptTerm = line.term;

@@ -15,7 +15,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "presentation/audio_instance.h"
 #include "presentation/audio_look.h"
-#include "presentation/audio_random.h"
+#include "presentation/presentation_random.h"
 #include "presentation/music_manager.h"
 #include "settings/setting_display_hooks.h"
 #include "settings/settings_manager.h"
@@ -165,7 +165,7 @@ void SoundEffectManager::PlaySoundEffect(SoundEffectType soundEffect, float dela
   source->SetVolume(1.0f);
   float pitch = 1.0f;
   if (entry->shouldVaryPitch)
-    pitch = std::uniform_real_distribution<float>(PITCH_VARIANCE_MIN, PITCH_VARIANCE_MAX)(AudioRandom::Generator());
+    pitch = std::uniform_real_distribution<float>(PITCH_VARIANCE_MIN, PITCH_VARIANCE_MAX)(PresentationRandom::Generator());
   source->SetPitch(pitch);
   source->PlayDelayed(delay);
 }

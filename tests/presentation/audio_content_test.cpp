@@ -13,6 +13,7 @@
 #include "presentation/audio_scene_objects.h"
 #include "presentation/narration_audio_manager.h"
 #include "presentation/sound_effect_manager.h"
+#include "presentation/world_view_data_manager.h"
 #include "tests/presentation/audio_fixture.h"
 
 namespace {
@@ -100,6 +101,29 @@ TEST_F(AudioContentTest, InterruptionLinesHaveClipsAndTermsInBothLanguages) {
     }
   }
   engine::Localization::Reset();
+}
+
+TEST_F(AudioContentTest, EveryShippedLookNamesItsOwnTracksStingersAndMenuClips) {
+  WorldViewDataManager::ResetForTests();  // the shipped looks
+  std::set<const engine::AudioClip*> thinking;
+  for (int world = 0; world <= 12; ++world) {
+    SCOPED_TRACE(world);
+    const WorldViewData* look = WorldViewDataManager::GetWorldViewData(world);
+    ASSERT_NE(look, nullptr);
+    for (const ClipRef* clip : {&look->thinkingMusic, &look->partyMusic, &look->winStinger, &look->finalWinStinger,
+                                &look->uiConfirm, &look->uiCancel}) {
+      EXPECT_NE(clip->Load(), nullptr) << clip->path();
+    }
+    if (world == 0) {
+      EXPECT_EQ(look->uiConfirm.path(), "Audio/Effects/UIConfirm");
+      EXPECT_EQ(look->uiCancel.path(), "Audio/Effects/UICancel");
+      EXPECT_EQ(look->winStinger.path(), "Audio/Effects/WinStinger");
+      EXPECT_EQ(look->finalWinStinger.path(), "Audio/Effects/FinalWinStinger");
+    } else {
+      thinking.insert(look->thinkingMusic.Load().get());
+    }
+  }
+  EXPECT_EQ(thinking.size(), 12u);  // a track of its own for every world
 }
 
 TEST(AudioContentParseTest, AMalformedEntryIsSkippedWithAnErrorNamingIt) {

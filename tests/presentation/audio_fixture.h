@@ -21,7 +21,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
 #include "platform/phone_build.h"
-#include "presentation/audio_random.h"
+#include "presentation/presentation_random.h"
 #include "presentation/music_manager.h"
 #include "presentation/world_view_data_manager.h"
 #include "save/player_prefs_wrapper.h"
@@ -78,7 +78,7 @@ class AudioSceneTest : public ::testing::Test {
     ViewManager::ResetForTests();
     KWB::SetPhoneBuildForTests(std::nullopt);
     SettingDisplayHooks::ResetForTests();
-    AudioRandom::Generator().seed(20261228u);
+    PresentationRandom::Seed(20261228u);
     engine::Time::SetTimeScale(1.0f);
   }
 

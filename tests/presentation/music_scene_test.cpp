@@ -17,7 +17,6 @@
 #include "engine/core/files.h"
 #include "engine/core/time.h"
 #include "presentation/music_manager.h"
-#include "presentation/world_view_data_manager.h"
 #include "scenes/game_scenes.h"
 #include "tests/support/scene_harness.h"
 
@@ -39,13 +38,6 @@ std::filesystem::path ArtefactFolder() {
 TEST(MusicSceneTest, TheTitlePlaysFromTheStartAndThinkToPartyIsATwoSecondCrossFadeOnTheBeat) {
   testing_support::SceneHarness game;
   game.WriteCatalogue({{{"A1", "WinOrder: 1; Plain\n'-\"\n"}}});
-  // The looks of the title and world 1, with only their music.
-  game.WriteContent("Data/WorldViewData/World0.json",
-                    R"({"worldNumber": 0, "thinkingMusic": "Audio/Music/World1Thinking",
-                        "partyMusic": "Audio/Music/World1Party"})");
-  game.WriteContent("Data/WorldViewData/World1.json",
-                    R"({"worldNumber": 1, "thinkingMusic": "Audio/Music/World1Thinking",
-                        "partyMusic": "Audio/Music/World1Party"})");
   game.LoadScene(GameScenes::BOOT_NO_VIDEO);
   ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs(GameScenes::MOBILE_SCENE); }));
   MusicManager* music = MusicManager::instance();
