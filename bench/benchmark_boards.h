@@ -74,4 +74,25 @@ inline std::string BusyBoard() {
   return text;
 }
 
+// One belt snaking up a 62 x 100 board from the bottom row to the top, fed by
+// an oven at the start of every row, its head turned into the top oven. The
+// lower ovens spawn first, so the oldest donuts stand at the tail: once the
+// chain is packed, every step attempts it tail-first, the whole chain deep.
+inline std::string DeepChain() {
+  const int width = 62, height = 100;
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string line(width, '-');
+    line[0] = '\'';
+    const bool rightwards = y % 2 == 0;
+    for (int x = 1; x < width; ++x) line[x] = rightwards ? 'I' : 'U';
+    line[rightwards ? width - 1 : 1] = '*';
+    if (y == height - 1) line[1] = 'U';
+    rows.push_back(line);
+  }
+  std::string text = "WinOrder: 1; Plain\n";
+  for (int y = height - 1; y >= 0; --y) text += rows[static_cast<std::size_t>(y)] + "\n";
+  return text;
+}
+
 }  // namespace benchboards
