@@ -2,6 +2,11 @@
 // teleporter, the pusher facing it, the donuts in its way (moved first, a
 // closed ring turned as one, a head-on pair left standing), the station at
 // the new cell and the delivery at an exit.
+//
+// An attempt that finds a donut in its way attempts that donut first, and so
+// on down a chain as long as the board. The chain is walked on an explicit
+// stack of frames rather than by recursion, so no board can overflow the
+// call stack; each frame resumes exactly where the recursive form would.
 #include <stdexcept>
 
 #include "board/utilities.h"
@@ -42,41 +47,96 @@ Orientation StageSimulation::GetOrientationForDonut(const Donut& donut) const {
 
 void StageSimulation::AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration,
                                            std::int32_t testIteration) {
+  const std::size_t base = moveFrames_.size();
+  if (!BeginAttempt(slot, containsTeleportInRecursiveIteration)) return;
+  bool result = false;  // what the frame just finished answers its parent
+  while (moveFrames_.size() > base) {
+    const std::size_t top = moveFrames_.size() - 1;
+    const std::size_t before = moveFrames_.size();
+    bool done = false;
+    if (moveFrames_[top].kind == MoveFrame::Kind::Attempt) {
+      done = ResumeAttempt(top, result, testIteration);
+    } else {
+      done = ResumeCanMove(top, result, testIteration);
+    }
+    if (done) {
+      result = moveFrames_.back().answer;
+      moveFrames_.pop_back();
+    } else if (moveFrames_.size() == before) {
+      // A frame that neither finished nor opened a child has nothing to wait for.
+      throw std::logic_error("donut movement frame stalled");
+    }
+  }
+}
+
+bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration) {
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  if (donut.HasRecursivelyCheckedCanMove || donut.IsRecursivelyEvaluating) return;
+  if (donut.HasRecursivelyCheckedCanMove || donut.IsRecursivelyEvaluating) return false;
 
   const std::size_t depth = _donutAttemptedMovementStack.size();
   attemptStackPosition_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(depth);
   _donutAttemptedMovementStack.push_back(slot);
   donut.IsRecursivelyEvaluating = true;
 
-  Orientation orientation = GetOrientationForDonut(donut);
+  MoveFrame frame;
+  frame.kind = MoveFrame::Kind::Attempt;
+  frame.slot = slot;
+  frame.containsTeleport = containsTeleportInRecursiveIteration;
+  frame.depth = static_cast<std::uint32_t>(depth);
+  frame.orientation = GetOrientationForDonut(donut);
   if (offsetListPool_.size() <= depth) offsetListPool_.resize(depth + 1);
-  std::vector<GridCell>& offsets = offsetListPool_[depth];
-  offsets.clear();
+  offsetListPool_[depth].clear();
+  moveFrames_.push_back(frame);
+  return true;
+}
 
-  bool teleporting = false;
-  bool pusherBlock = false;
-  const EndPoint* entrance = FindEndPoint(donut.X(), donut.Y());
-  if (entrance && entrance->TeleportId != 0) {
-    const std::int32_t teleportId = entrance->TeleportId;
-    // Ids outside 1..3 have no clone slot: such a donut moves on without copies.
-    if (teleportId > 0 && teleportId < static_cast<std::int32_t>(donutCloneInfoPerTeleportId_.size())) {
-      donutCloneInfoPerTeleportId_[static_cast<std::size_t>(teleportId)] = {_donuts[static_cast<std::size_t>(slot)],
-                                                                             teleportId};
-    }
-    for (const auto& exit : _stageData->startPoints) {
-      if (exit->TeleportId == teleportId) {
-        offsets.push_back({WrapSub(exit->X(), donut.X()), WrapSub(exit->Y(), donut.Y())});
+void StageSimulation::BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget,
+                                   std::int32_t yTarget, bool isActivelyMovingDonutThroughTeleporter,
+                                   bool containsTeleportInRecursiveIteration) {
+  MoveFrame frame;
+  frame.kind = MoveFrame::Kind::CanMove;
+  frame.slot = slot;
+  frame.orientation = orientation;
+  frame.xTarget = xTarget;
+  frame.yTarget = yTarget;
+  frame.teleporting = isActivelyMovingDonutThroughTeleporter;
+  frame.containsTeleport = containsTeleportInRecursiveIteration;
+  moveFrames_.push_back(frame);
+}
+
+// An attempt's phases: choose the offsets (the pusher may first ask whether
+// the pushed cell takes the donut), try each offset in turn, finish.
+bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration) {
+  MoveFrame& f = moveFrames_[index];
+  Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
+  std::vector<GridCell>& offsets = offsetListPool_[f.depth];
+
+  switch (f.phase) {
+    case MoveFrame::Phase::Start: {
+      const EndPoint* entrance = FindEndPoint(donut.X(), donut.Y());
+      if (entrance && entrance->TeleportId != 0) {
+        const std::int32_t teleportId = entrance->TeleportId;
+        // Ids outside 1..3 have no clone slot: such a donut moves on without copies.
+        if (teleportId > 0 && teleportId < static_cast<std::int32_t>(donutCloneInfoPerTeleportId_.size())) {
+          donutCloneInfoPerTeleportId_[static_cast<std::size_t>(teleportId)] = {
+              _donuts[static_cast<std::size_t>(f.slot)], teleportId};
+        }
+        for (const auto& exit : _stageData->startPoints) {
+          if (exit->TeleportId == teleportId) {
+            offsets.push_back({WrapSub(exit->X(), donut.X()), WrapSub(exit->Y(), donut.Y())});
+          }
+        }
+        f.teleporting = true;
+        f.phase = MoveFrame::Phase::Offsets;
+        return ResumeAttempt(index, false, testIteration);
       }
-    }
-    teleporting = true;
-  } else {
-    const GridCell beltOffset = Offset(orientation);
-    Pusher* pusher = FindPusherByTarget(donut.X(), donut.Y());
-    if (!pusher) {
-      offsets.push_back(beltOffset);
-    } else {
+      const GridCell beltOffset = Offset(f.orientation);
+      Pusher* pusher = FindPusherByTarget(donut.X(), donut.Y());
+      if (!pusher) {
+        offsets.push_back(beltOffset);
+        f.phase = MoveFrame::Phase::Offsets;
+        return ResumeAttempt(index, false, testIteration);
+      }
       const GridCell pushOffset = Offset(pusher->orientation());
       const GridCell pushed{WrapAdd(donut.X(), pushOffset.x), WrapAdd(donut.Y(), pushOffset.y)};
       bool escapable = FindEndPoint(pushed.x, pushed.y) != nullptr;
@@ -93,124 +153,184 @@ void StageSimulation::AttemptDonutMovement(std::int32_t slot, bool containsTelep
         donut.IsOnEscapableTileThisStep = true;
         if (!pusher->CanApply(donut)) {
           offsets.push_back(beltOffset);
-        } else if (CanMoveDonut(slot, pusher->orientation(), pushed.x, pushed.y, false,
-                                containsTeleportInRecursiveIteration, testIteration)) {
-          pusher->UsedThisTurn = true;
-          orientation = pusher->orientation();
-          offsets.push_back(pushOffset);
         } else {
-          pusherBlock = true;
+          f.pusher = pusher;
+          f.phase = MoveFrame::Phase::AfterPusherCanMove;
+          const bool containsTeleport = f.containsTeleport;
+          BeginCanMove(f.slot, pusher->orientation(), pushed.x, pushed.y, false, containsTeleport);
+          return false;
         }
       } else if (pusher->CanApply(donut)) {
-        pusherBlock = true;
+        f.pusherBlock = true;
       } else {
         offsets.push_back(beltOffset);
       }
+      f.phase = MoveFrame::Phase::Offsets;
+      return ResumeAttempt(index, false, testIteration);
     }
-  }
 
-  if (pusherBlock) {
-    ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, false);
-  } else {
-    const bool passOn = teleporting || containsTeleportInRecursiveIteration;
-    bool finished = false;
-    // Nested attempts use deeper lists of the pool, never this one.
-    for (std::size_t i = 0; i < offsets.size() && !finished; ++i) {
-      const std::int32_t xTarget = WrapAdd(donut.X(), offsets[i].x);
-      const std::int32_t yTarget = WrapAdd(donut.Y(), offsets[i].y);
-      EndPoint* exit = FindEndPoint(xTarget, yTarget);
-      if (exit && exit->TeleportId == 0) {
-        // An exit takes a donut only along its orientation, and never looks at its cell.
-        if (exit->orientation() == orientation) {
-          DeliverDonut(slot, *exit, testIteration);
-          finished = true;
+    case MoveFrame::Phase::AfterPusherCanMove:
+      if (childResult) {
+        f.pusher->UsedThisTurn = true;
+        f.orientation = f.pusher->orientation();
+        offsets.push_back(Offset(f.pusher->orientation()));
+      } else {
+        f.pusherBlock = true;
+      }
+      f.phase = MoveFrame::Phase::Offsets;
+      [[fallthrough]];
+
+    case MoveFrame::Phase::Offsets:
+      if (f.pusherBlock) {
+        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, false);
+        return FinishAttempt(index, testIteration);
+      }
+      // Nested attempts use deeper lists of the pool, never this one.
+      while (f.offsetIndex < offsets.size()) {
+        const GridCell offset = offsets[f.offsetIndex];
+        const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
+        const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
+        EndPoint* exit = FindEndPoint(xTarget, yTarget);
+        if (exit && exit->TeleportId == 0) {
+          // An exit takes a donut only along its orientation, and never looks at its cell.
+          if (exit->orientation() == f.orientation) {
+            DeliverDonut(f.slot, *exit, testIteration);
+            return FinishAttempt(index, testIteration);
+          }
+          ++f.offsetIndex;
+          continue;
         }
-        continue;
+        f.phase = MoveFrame::Phase::AfterOffsetCanMove;
+        const bool passOn = f.teleporting || f.containsTeleport;
+        const std::int32_t slot = f.slot;
+        const Orientation orientation = f.orientation;
+        const bool teleporting = f.teleporting;
+        BeginCanMove(slot, orientation, xTarget, yTarget, teleporting, passOn);
+        return false;
       }
-      if (CanMoveDonut(slot, orientation, xTarget, yTarget, teleporting, passOn, testIteration)) {
-        ApplyDonutMovement(slot, xTarget, yTarget, testIteration);
-        if (TurntableConveyorBelt* turntable = FindTurntable(xTarget, yTarget)) turntable->TryToggle(orientation);
-        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, true);
-        finished = true;
-      }
-    }
-    if (!finished) ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, false);
-  }
+      ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, false);
+      return FinishAttempt(index, testIteration);
 
+    case MoveFrame::Phase::AfterOffsetCanMove: {
+      if (childResult) {
+        const GridCell offset = offsets[f.offsetIndex];
+        const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
+        const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
+        ApplyDonutMovement(f.slot, xTarget, yTarget, testIteration);
+        if (TurntableConveyorBelt* turntable = FindTurntable(xTarget, yTarget)) turntable->TryToggle(f.orientation);
+        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, true);
+        return FinishAttempt(index, testIteration);
+      }
+      ++f.offsetIndex;
+      f.phase = MoveFrame::Phase::Offsets;
+      return ResumeAttempt(index, false, testIteration);
+    }
+
+    default: break;
+  }
+  throw std::logic_error("donut attempt in an unknown phase");
+}
+
+bool StageSimulation::FinishAttempt(std::size_t index, std::int32_t testIteration) {
+  MoveFrame& f = moveFrames_[index];
+  Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
   donut.IsRecursivelyEvaluating = false;
   donut.HasRecursivelyCheckedCanMove = true;
   _donutAttemptedMovementStack.pop_back();
-  if (pusherBlock && testIteration == 0 && !willResultInWinCache_ && activeSimulationResult_ == SimulationResult::None) {
+  if (f.pusherBlock && testIteration == 0 && !willResultInWinCache_ &&
+      activeSimulationResult_ == SimulationResult::None) {
     hasPusherWithNoReceptacle_ = true;
   }
+  f.answer = false;
+  return true;
 }
 
-bool StageSimulation::CanMoveDonut(std::int32_t slot, Orientation orientation, std::int32_t xTarget,
-                                   std::int32_t yTarget, bool isActivelyMovingDonutThroughTeleporter,
-                                   bool containsTeleportInRecursiveIteration, std::int32_t testIteration) {
-  const Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  bool takes = false;
-  if (isActivelyMovingDonutThroughTeleporter) {
-    const StartPoint* exit = FindStartPoint(xTarget, yTarget);
-    takes = exit && exit->TeleportId != 0;
+// Whether the target takes the donut: the piece there, then every donut
+// standing there, in list order, must get out of the way (attempted first
+// when it has not been yet).
+bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration) {
+  (void)testIteration;
+  MoveFrame& f = moveFrames_[index];
+  const Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
+  const std::int32_t xTarget = f.xTarget;
+  const std::int32_t yTarget = f.yTarget;
+
+  switch (f.phase) {
+    case MoveFrame::Phase::Start: {
+      bool takes = false;
+      if (f.teleporting) {
+        const StartPoint* exit = FindStartPoint(xTarget, yTarget);
+        takes = exit && exit->TeleportId != 0;
+      }
+      if (!takes) {
+        if (const EndPoint* endPoint = FindEndPoint(xTarget, yTarget)) {
+          if (endPoint->TeleportId != 0) {
+            takes = true;
+          } else if (endPoint->orientation() == f.orientation) {
+            f.answer = true;
+            return true;
+          }
+        }
+      }
+      if (!takes) {
+        const TogglingConveyorBelt* splitter = nullptr;
+        TurntableConveyorBelt* turntable = nullptr;
+        if (FindConveyorBelt(xTarget, yTarget)) {
+          takes = true;
+        } else if ((splitter = FindSplitter(xTarget, yTarget)) && splitter->orientation == f.orientation) {
+          takes = true;
+        } else if ((turntable = FindTurntable(xTarget, yTarget)) &&
+                   turntable->CanReceive(donut.X(), donut.Y(), f.orientation)) {
+          takes = true;
+        } else {
+          f.answer = false;
+          return true;
+        }
+      }
+      f.after = DonutOccupancy::None;
+      f.phase = MoveFrame::Phase::NextOccupant;
+      break;
+    }
+    case MoveFrame::Phase::AfterOccupantAttempt:
+      (void)childResult;
+      f.phase = MoveFrame::Phase::Collision;
+      break;
+    default: break;
   }
-  if (!takes) {
-    if (const EndPoint* endPoint = FindEndPoint(xTarget, yTarget)) {
-      if (endPoint->TeleportId != 0) {
-        takes = true;
-      } else if (endPoint->orientation() == orientation) {
+
+  for (;;) {
+    if (f.phase == MoveFrame::Phase::NextOccupant) {
+      const std::int32_t occupying = occupancy_.FirstAfter(_donuts, xTarget, yTarget, f.after, f.slot);
+      if (occupying == DonutOccupancy::None) {
+        // A donut outside a ring may not enter a cell whose first donut belongs to it.
+        const std::int32_t first = FindDonutSlot(xTarget, yTarget);
+        f.answer = !(first != DonutOccupancy::None &&
+                     _donuts[static_cast<std::size_t>(first)]->IsPartOfDenseCycleThisStep &&
+                     !donut.IsPartOfDenseCycleThisStep);
         return true;
       }
+      f.after = occupying;
+      f.phase = MoveFrame::Phase::Collision;
     }
-  }
-  if (!takes) {
-    const TogglingConveyorBelt* splitter = nullptr;
-    TurntableConveyorBelt* turntable = nullptr;
-    if (FindConveyorBelt(xTarget, yTarget)) {
-      takes = true;
-    } else if ((splitter = FindSplitter(xTarget, yTarget)) && splitter->orientation == orientation) {
-      takes = true;
-    } else if ((turntable = FindTurntable(xTarget, yTarget)) &&
-               turntable->CanReceive(donut.X(), donut.Y(), orientation)) {
-      takes = true;
-    } else {
-      return false;
+    // The collision with one donut on the target, repeated after its attempt.
+    const std::int32_t occupyingSlot = f.after;
+    const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
+    if (occupying.X() != xTarget || occupying.Y() != yTarget ||
+        CheckAndTagDenseCycleDonuts(occupyingSlot, f.containsTeleport)) {
+      f.phase = MoveFrame::Phase::NextOccupant;
+      continue;
     }
-  }
-
-  // Every donut on the target, in list order, must get out of the way.
-  std::int32_t after = DonutOccupancy::None;
-  for (;;) {
-    const std::int32_t occupying = occupancy_.FirstAfter(_donuts, xTarget, yTarget, after, slot);
-    if (occupying == DonutOccupancy::None) break;
-    after = occupying;
-    if (!CheckDonutOnDonutCollision(occupying, xTarget, yTarget, containsTeleportInRecursiveIteration,
-                                    testIteration)) {
-      return false;
+    // Already failed to move this step, or waiting for the donut that asks.
+    if (occupying.HasRecursivelyCheckedCanMove || occupying.IsRecursivelyEvaluating) {
+      f.answer = false;
+      return true;
     }
-  }
-  // A donut outside a ring may not enter a cell whose first donut belongs to it.
-  const std::int32_t first = FindDonutSlot(xTarget, yTarget);
-  if (first != DonutOccupancy::None && _donuts[static_cast<std::size_t>(first)]->IsPartOfDenseCycleThisStep &&
-      !donut.IsPartOfDenseCycleThisStep) {
+    f.phase = MoveFrame::Phase::AfterOccupantAttempt;
+    const bool containsTeleport = f.containsTeleport;
+    BeginAttempt(occupyingSlot, containsTeleport);
     return false;
   }
-  return true;
 }
-
-bool StageSimulation::CheckDonutOnDonutCollision(std::int32_t occupyingSlot, std::int32_t xTarget,
-                                                 std::int32_t yTarget, bool containsTeleportInRecursiveIteration,
-                                                 std::int32_t testIteration) {
-  const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
-  while (occupying.X() == xTarget && occupying.Y() == yTarget) {
-    if (CheckAndTagDenseCycleDonuts(occupyingSlot, containsTeleportInRecursiveIteration)) return true;
-    // Already failed to move this step, or waiting for the donut that asks.
-    if (occupying.HasRecursivelyCheckedCanMove || occupying.IsRecursivelyEvaluating) return false;
-    AttemptDonutMovement(occupyingSlot, containsTeleportInRecursiveIteration, testIteration);
-  }
-  return true;
-}
-
 bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,
                                                   bool containsTeleportInRecursiveIteration) {
   const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];

@@ -47,6 +47,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   occupancy_.Rebuild(_donuts);
 
   _donutAttemptedMovementStack.clear();
+  moveFrames_.clear();
   attemptStackPosition_.resize(_donuts.size());
   for (std::size_t slot = 0; slot < _donuts.size(); ++slot) {
     AttemptDonutMovement(static_cast<std::int32_t>(slot), false, testIteration);

@@ -161,6 +161,7 @@ void StageSimulation::ResetSimulationAfterTestIterateSimulation() {
   _donuts.clear();
   // A step that was left by an exception may have left attempts open.
   _donutAttemptedMovementStack.clear();
+  moveFrames_.clear();
   occupancy_.SetBoard(indexWidth_, indexHeight_);
   _winNextStep = false;
   for (std::size_t slot = 1; slot < donutCloneInfoPerTeleportId_.size(); ++slot) donutCloneInfoPerTeleportId_[slot] = {};

@@ -180,13 +180,40 @@ class StageSimulation {
   void DeclareJam(bool realStep);
 
   // Movement (donut_movement.cpp); donuts are named by their list position.
+  // One open step of the movement: an attempt of a donut, or the question
+  // whether a target cell takes it. Kept on an explicit stack, so a chain of
+  // donuts as long as the board costs no call stack.
+  struct MoveFrame {
+    enum class Kind : std::uint8_t { Attempt, CanMove };
+    enum class Phase : std::uint8_t { Start, AfterPusherCanMove, Offsets, AfterOffsetCanMove, NextOccupant,
+                                      Collision, AfterOccupantAttempt };
+    Kind kind = Kind::Attempt;
+    Phase phase = Phase::Start;
+    bool containsTeleport = false;
+    // Attempt: through a teleporter entrance. CanMove: actively teleporting.
+    bool teleporting = false;
+    bool pusherBlock = false;
+    bool answer = false;
+    Orientation orientation = Orientation::None;
+    std::int32_t slot = 0;
+    // Attempt: its offset list (the pool list of its depth) and the offset tried.
+    std::uint32_t depth = 0;
+    std::uint32_t offsetIndex = 0;
+    Pusher* pusher = nullptr;
+    // CanMove: the target and the donut on it being dealt with.
+    std::int32_t xTarget = 0;
+    std::int32_t yTarget = 0;
+    std::int32_t after = 0;
+  };
   void AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration);
+  void BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
+                    bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration);
+  // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
+  bool ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration);
+  bool FinishAttempt(std::size_t index, std::int32_t testIteration);
+  bool ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration);
   Orientation GetOrientationForDonut(const Donut& donut) const;
-  bool CanMoveDonut(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
-                    bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration,
-                    std::int32_t testIteration);
-  bool CheckDonutOnDonutCollision(std::int32_t occupyingSlot, std::int32_t xTarget, std::int32_t yTarget,
-                                  bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
   bool CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot, bool containsTeleportInRecursiveIteration);
   void ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget, std::int32_t testIteration);
   void DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32_t testIteration);
@@ -220,6 +247,7 @@ class StageSimulation {
   // One offset list per attempt depth; grows with the deepest nesting seen.
   // A deque, so lists in use by open attempts stay put when it grows.
   std::deque<std::vector<GridCell>> offsetListPool_;
+  std::vector<MoveFrame> moveFrames_;
   bool _winNextStep = false;
   std::int32_t stepNumber_ = 0;
   std::array<DonutCloneInfo, 4> donutCloneInfoPerTeleportId_{};
