@@ -9,7 +9,6 @@
 // call stack; each frame resumes exactly where the recursive form would.
 #include <stdexcept>
 
-#include "board/utilities.h"
 #include "simulation/stage_simulation.h"
 
 namespace {
@@ -25,10 +24,15 @@ SimulationResult WrongDonutResult(StationType receivingType) {
   }
 }
 
+// Utilities::GetOrientationOffsets as a value, inlined for the hot path.
 GridCell Offset(Orientation orientation) {
-  GridCell offset{0, 0};
-  Utilities::GetOrientationOffsets(orientation, offset.x, offset.y);
-  return offset;
+  switch (orientation) {
+    case Orientation::Up: return {0, 1};
+    case Orientation::Down: return {0, -1};
+    case Orientation::Left: return {-1, 0};
+    case Orientation::Right: return {1, 0};
+    default: return {0, 0};
+  }
 }
 
 }  // namespace
@@ -158,7 +162,9 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
           f.phase = MoveFrame::Phase::AfterPusherCanMove;
           const bool containsTeleport = f.containsTeleport;
           BeginCanMove(f.slot, pusher->orientation(), pushed.x, pushed.y, false, containsTeleport);
-          return false;
+          bool answer = false;
+          if (!RunCanMoveInline(answer, testIteration)) return false;
+          return ResumeAttempt(index, answer, testIteration);
         }
       } else if (pusher->CanApply(donut)) {
         f.pusherBlock = true;
@@ -206,7 +212,9 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
         const Orientation orientation = f.orientation;
         const bool teleporting = f.teleporting;
         BeginCanMove(slot, orientation, xTarget, yTarget, teleporting, passOn);
-        return false;
+        bool answer = false;
+        if (!RunCanMoveInline(answer, testIteration)) return false;
+        return ResumeAttempt(index, answer, testIteration);
       }
       ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, false);
       return FinishAttempt(index, testIteration);
@@ -229,6 +237,16 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
     default: break;
   }
   throw std::logic_error("donut attempt in an unknown phase");
+}
+
+// Most questions are answered without attempting another donut: then the
+// frame just opened is settled here, without a round through the driver.
+bool StageSimulation::RunCanMoveInline(bool& answer, std::int32_t testIteration) {
+  const std::size_t top = moveFrames_.size() - 1;
+  if (!ResumeCanMove(top, false, testIteration)) return false;
+  answer = moveFrames_.back().answer;
+  moveFrames_.pop_back();
+  return true;
 }
 
 bool StageSimulation::FinishAttempt(std::size_t index, std::int32_t testIteration) {
@@ -441,6 +459,7 @@ void StageSimulation::ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTele
                                                                                          bool wasAbleToMoveAnywhere) {
   const auto& donut = _donuts[static_cast<std::size_t>(slot)];
   for (std::size_t s = 1; s < donutCloneInfoPerTeleportId_.size(); ++s) {
+    if (!donutCloneInfoPerTeleportId_[s].donutToCloneAtStepEnd) continue;
     DonutCloneInfo& info = donutCloneInfoPerTeleportId_[s];
     if (info.donutToCloneAtStepEnd != donut) continue;
     if (wasAbleToMoveAnywhere) {

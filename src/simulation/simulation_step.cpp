@@ -40,11 +40,11 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   // skipping a sort of an already sorted list changes nothing.
   if (!std::is_sorted(_donuts.begin(), _donuts.end(), DonutComparer)) {
     std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
+    occupancy_.Rebuild(_donuts);
   }
   if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
     std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
   }
-  occupancy_.Rebuild(_donuts);
 
   _donutAttemptedMovementStack.clear();
   moveFrames_.clear();
@@ -102,9 +102,15 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 
   if (realStep) AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
 
-  for (const auto& donut : _donuts) {
-    const EndPoint* endPoint = FindEndPoint(donut->X(), donut->Y());
-    if (endPoint && endPoint->TeleportId != 0) donut->DonutRemovalAnimation = DonutRemovalType::TeleportEntrance;
+  // Donuts standing on a teleporter entrance, found from the entrances' cells.
+  if (hasTeleporterEntrances_) {
+    for (const auto& entrance : stage.endPoints) {
+      if (entrance->TeleportId == 0 || FindEndPoint(entrance->X(), entrance->Y()) != entrance.get()) continue;
+      for (std::int32_t slot = FindDonutSlot(entrance->X(), entrance->Y()); slot != DonutOccupancy::None;
+           slot = occupancy_.FirstAfter(_donuts, entrance->X(), entrance->Y(), slot, DonutOccupancy::None)) {
+        _donuts[static_cast<std::size_t>(slot)]->DonutRemovalAnimation = DonutRemovalType::TeleportEntrance;
+      }
+    }
   }
 
   if (realStep && stage.worldNumber >= 1 && endPointsFirstReceivedThisStep_ >= 3 && reporter_ && !reportingSilenced_) {
@@ -115,16 +121,17 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 }
 
 void StageSimulation::RemoveDonutsMarked(bool Donut::*mark, bool realStep) {
-  bool removed = false;
+  removedSlots_.clear();
   for (std::size_t i = _donuts.size(); i-- > 0;) {
     if ((*_donuts[i]).*mark) {
-      removed = true;
+      removedSlots_.push_back(static_cast<std::int32_t>(i));
       if (realStep) donutsRemovedThisStep.push_back(_donuts[i]);
     }
   }
-  if (!removed) return;
+  if (removedSlots_.empty()) return;
+  std::reverse(removedSlots_.begin(), removedSlots_.end());
+  occupancy_.Remove(removedSlots_);
   std::erase_if(_donuts, [mark](const std::shared_ptr<Donut>& donut) { return (*donut).*mark; });
-  occupancy_.Rebuild(_donuts);
 }
 
 bool StageSimulation::PlaceTeleportedClones(std::int32_t testIteration) {

@@ -36,6 +36,7 @@ StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shar
     : _stageData(std::move(stageData)),
       reporter_(std::move(reporter)),
       cellIndex_(IndexSize),
+      cellOwners_(IndexSize),
       pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0) {
   for (const WinCondition& condition : _stageData->winConditions) _successCounters.emplace_back(condition);
   _conveyorBeltPieces = _stageData->startingConveyorBelts;
@@ -64,7 +65,10 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   StageData& stage = *_stageData;
 
   for (std::int32_t y = 0; y < indexHeight_; ++y) {
-    for (std::int32_t x = 0; x < indexWidth_; ++x) cellIndex_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+    for (std::int32_t x = 0; x < indexWidth_; ++x) {
+      cellIndex_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+      cellOwners_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+    }
   }
   indexWidth_ = std::clamp(stage.boardWidth, 0, MaxWidth);
   indexHeight_ = std::clamp(stage.boardHeight, 0, MaxHeight);
@@ -81,25 +85,27 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   // A later piece on the same cell replaces an earlier one; a piece (or faced
   // cell) off the board is not indexed at all.
   for (const auto& belt : _conveyorBeltPieces) {
-    if (CellPieces* cell = IndexCell(belt->X(), belt->Y())) cell->conveyorBelt = belt;
+    IndexPiece(belt->X(), belt->Y(), belt, &CellPieces::conveyorBelt, &CellOwners::conveyorBelt);
   }
   for (const auto& splitter : stage.togglingConveyorBelts) {
-    if (CellPieces* cell = IndexCell(splitter->X(), splitter->Y())) cell->splitter = splitter;
+    IndexPiece(splitter->X(), splitter->Y(), splitter, &CellPieces::splitter, &CellOwners::splitter);
     splitter->Reset();
   }
   for (const auto& turntable : stage.turntableConveyorBelts) {
-    if (CellPieces* cell = IndexCell(turntable->X(), turntable->Y())) cell->turntable = turntable;
+    IndexPiece(turntable->X(), turntable->Y(), turntable, &CellPieces::turntable, &CellOwners::turntable);
     turntable->Reset();
   }
   for (const auto& station : stage.stations) {
-    if (CellPieces* cell = IndexCell(station->GetTargetX(), station->GetTargetY())) cell->stationTarget = station;
+    IndexPiece(station->GetTargetX(), station->GetTargetY(), station, &CellPieces::stationTarget,
+               &CellOwners::stationTarget);
   }
   for (const auto& pusher : stage.pushers) {
-    if (CellPieces* cell = IndexCell(pusher->GetTargetX(), pusher->GetTargetY())) cell->pusherTarget = pusher;
+    IndexPiece(pusher->GetTargetX(), pusher->GetTargetY(), pusher, &CellPieces::pusherTarget,
+               &CellOwners::pusherTarget);
   }
   std::int32_t teleporterExits = 0;
   for (const auto& startPoint : stage.startPoints) {
-    if (CellPieces* cell = IndexCell(startPoint->X(), startPoint->Y())) cell->startPoint = startPoint;
+    IndexPiece(startPoint->X(), startPoint->Y(), startPoint, &CellPieces::startPoint, &CellOwners::startPoint);
     startPoint->BlankSpacesUntilNewDonut = 0;
     startPoint->StepsSinceLastDonutSpawn = 0;
     startPoint->NumberOfDeliveredDonuts = 0;
@@ -107,7 +113,7 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   }
   std::int32_t teleporterEntrances = 0;
   for (const auto& endPoint : stage.endPoints) {
-    if (CellPieces* cell = IndexCell(endPoint->X(), endPoint->Y())) cell->endPoint = endPoint;
+    IndexPiece(endPoint->X(), endPoint->Y(), endPoint, &CellPieces::endPoint, &CellOwners::endPoint);
     endPoint->HasReceivedAnything = false;
     endPoint->AllowFlashingWhilePlaying = false;
     if (endPoint->TeleportId != 0) ++teleporterEntrances;
@@ -116,6 +122,7 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   spawnRandomizer_ = SeededRandom(SpawnSeed(stage));
   jamThreshold_ = std::max(teleporterExits, teleporterEntrances) + 1;
   hasMultipleTeleportEntrances_ = teleporterExits > 1;
+  hasTeleporterEntrances_ = teleporterEntrances > 0;
 
   shouldShowJamOffendingPoints_ = false;
   if (stage.startPoints.size() == stage.endPoints.size() && stage.togglingConveyorBelts.empty() &&
@@ -221,67 +228,45 @@ void StageSimulation::AddHighestPriorityPoints(std::vector<OffendingPoint>& poin
   points.clear();
 }
 
-std::int32_t StageSimulation::CellIndex(std::int32_t x, std::int32_t y) const {
-  if (x < 0 || y < 0 || x >= indexWidth_ || y >= indexHeight_) return -1;
-  return x + MaxWidth * y;
-}
-
-const StageSimulation::CellPieces* StageSimulation::CellAt(std::int32_t x, std::int32_t y) const {
+const StageSimulation::CellOwners* StageSimulation::OwnersAt(std::int32_t x, std::int32_t y) const {
   const std::int32_t index = CellIndex(x, y);
-  return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  return index < 0 ? nullptr : &cellOwners_[static_cast<std::size_t>(index)];
 }
 
-StageSimulation::CellPieces* StageSimulation::IndexCell(std::int32_t x, std::int32_t y) {
+template <typename Piece>
+void StageSimulation::IndexPiece(std::int32_t x, std::int32_t y, const std::shared_ptr<Piece>& piece,
+                                 Piece* CellPieces::*raw, std::shared_ptr<Piece> CellOwners::*owner) {
   const std::int32_t index = CellIndex(x, y);
-  return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  if (index < 0) return;
+  cellIndex_[static_cast<std::size_t>(index)].*raw = piece.get();
+  cellOwners_[static_cast<std::size_t>(index)].*owner = piece;
 }
 
-ConveyorBelt* StageSimulation::FindConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::conveyorBelt).get();
-}
-StartPoint* StageSimulation::FindStartPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::startPoint).get();
-}
-EndPoint* StageSimulation::FindEndPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::endPoint).get();
-}
-TogglingConveyorBelt* StageSimulation::FindSplitter(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::splitter).get();
-}
-TurntableConveyorBelt* StageSimulation::FindTurntable(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::turntable).get();
-}
-Station* StageSimulation::FindStationByTarget(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::stationTarget).get();
-}
-Pusher* StageSimulation::FindPusherByTarget(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::pusherTarget).get();
-}
 std::int32_t StageSimulation::FindDonutSlot(std::int32_t x, std::int32_t y) const {
   return occupancy_.FirstAfter(_donuts, x, y, DonutOccupancy::None, DonutOccupancy::None);
 }
 
 std::shared_ptr<ConveyorBelt> StageSimulation::GetConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::conveyorBelt);
+  return Slot(OwnersAt(x, y), &CellOwners::conveyorBelt);
 }
 std::shared_ptr<StartPoint> StageSimulation::GetStartPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::startPoint);
+  return Slot(OwnersAt(x, y), &CellOwners::startPoint);
 }
 std::shared_ptr<EndPoint> StageSimulation::GetEndPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::endPoint);
+  return Slot(OwnersAt(x, y), &CellOwners::endPoint);
 }
 std::shared_ptr<TogglingConveyorBelt> StageSimulation::GetTogglingConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::splitter);
+  return Slot(OwnersAt(x, y), &CellOwners::splitter);
 }
 std::shared_ptr<TurntableConveyorBelt> StageSimulation::GetTurntableConveyorBelt(std::int32_t x,
                                                                                  std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::turntable);
+  return Slot(OwnersAt(x, y), &CellOwners::turntable);
 }
 std::shared_ptr<Pusher> StageSimulation::GetPusherByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  return Slot(CellAt(targetX, targetY), &CellPieces::pusherTarget);
+  return Slot(OwnersAt(targetX, targetY), &CellOwners::pusherTarget);
 }
 std::shared_ptr<Station> StageSimulation::GetStationByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  return Slot(CellAt(targetX, targetY), &CellPieces::stationTarget);
+  return Slot(OwnersAt(targetX, targetY), &CellOwners::stationTarget);
 }
 std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y) const {
   const std::int32_t slot = FindDonutSlot(x, y);

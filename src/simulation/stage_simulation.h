@@ -138,8 +138,19 @@ class StageSimulation {
 
  private:
   // One cell of the index: the pieces found there (stations and pushers by
-  // the cell they face).
+  // the cell they face). The step's lookups read these plain pointers; the
+  // stage record and the belt list own the pieces.
   struct CellPieces {
+    StartPoint* startPoint = nullptr;
+    EndPoint* endPoint = nullptr;
+    ConveyorBelt* conveyorBelt = nullptr;
+    TurntableConveyorBelt* turntable = nullptr;
+    TogglingConveyorBelt* splitter = nullptr;
+    Station* stationTarget = nullptr;
+    Pusher* pusherTarget = nullptr;
+  };
+  // The same cell as shared pieces, for the public lookups.
+  struct CellOwners {
     std::shared_ptr<StartPoint> startPoint;
     std::shared_ptr<EndPoint> endPoint;
     std::shared_ptr<ConveyorBelt> conveyorBelt;
@@ -157,17 +168,34 @@ class StageSimulation {
   void AddOffendingPoint(GridCell point);
   void TryAddOffendingPointCandidatesForJam(const OffendingPoint& point);
   void AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
-  std::int32_t CellIndex(std::int32_t x, std::int32_t y) const;
-  const CellPieces* CellAt(std::int32_t x, std::int32_t y) const;
-  CellPieces* IndexCell(std::int32_t x, std::int32_t y);
+  std::int32_t CellIndex(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= indexWidth_ || y >= indexHeight_) return -1;
+    return x + MaxWidth * y;
+  }
+  const CellPieces* CellAt(std::int32_t x, std::int32_t y) const {
+    const std::int32_t index = CellIndex(x, y);
+    return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  }
+  const CellOwners* OwnersAt(std::int32_t x, std::int32_t y) const;
+  // Enters a piece at its cell in both tables; nothing for a cell off the board.
+  template <typename Piece>
+  void IndexPiece(std::int32_t x, std::int32_t y, const std::shared_ptr<Piece>& piece, Piece* CellPieces::*raw,
+                  std::shared_ptr<Piece> CellOwners::*owner);
   // Raw lookups for the step's hot paths; the index keeps the pieces alive.
-  ConveyorBelt* FindConveyorBelt(std::int32_t x, std::int32_t y) const;
-  StartPoint* FindStartPoint(std::int32_t x, std::int32_t y) const;
-  EndPoint* FindEndPoint(std::int32_t x, std::int32_t y) const;
-  TogglingConveyorBelt* FindSplitter(std::int32_t x, std::int32_t y) const;
-  TurntableConveyorBelt* FindTurntable(std::int32_t x, std::int32_t y) const;
-  Station* FindStationByTarget(std::int32_t x, std::int32_t y) const;
-  Pusher* FindPusherByTarget(std::int32_t x, std::int32_t y) const;
+  ConveyorBelt* FindConveyorBelt(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::conveyorBelt); }
+  StartPoint* FindStartPoint(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::startPoint); }
+  EndPoint* FindEndPoint(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::endPoint); }
+  TogglingConveyorBelt* FindSplitter(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::splitter); }
+  TurntableConveyorBelt* FindTurntable(std::int32_t x, std::int32_t y) const {
+    return Find(x, y, &CellPieces::turntable);
+  }
+  Station* FindStationByTarget(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::stationTarget); }
+  Pusher* FindPusherByTarget(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::pusherTarget); }
+  template <typename Piece>
+  Piece* Find(std::int32_t x, std::int32_t y, Piece* CellPieces::*kind) const {
+    const CellPieces* cell = CellAt(x, y);
+    return cell ? cell->*kind : nullptr;
+  }
   std::int32_t FindDonutSlot(std::int32_t x, std::int32_t y) const;
   static bool DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB);
   static bool StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,
@@ -212,6 +240,8 @@ class StageSimulation {
   // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
   bool ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration);
   bool FinishAttempt(std::size_t index, std::int32_t testIteration);
+  // Settles the can-move frame just opened when it needs no other attempt.
+  bool RunCanMoveInline(bool& answer, std::int32_t testIteration);
   bool ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration);
   Orientation GetOrientationForDonut(const Donut& donut) const;
   bool CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot, bool containsTeleportInRecursiveIteration);
@@ -267,9 +297,14 @@ class StageSimulation {
   // The cell index: MaxWidth x MaxHeight entries; only cells of the board
   // (as of the last reset) are ever filled.
   std::vector<CellPieces> cellIndex_;
+  std::vector<CellOwners> cellOwners_;
+  // The stage has teleporter entrances (as of the last reset).
+  bool hasTeleporterEntrances_ = false;
   std::int32_t indexWidth_ = 0;
   std::int32_t indexHeight_ = 0;
   DonutOccupancy occupancy_;
+  // The list positions a removal takes out, ascending.
+  std::vector<std::int32_t> removedSlots_;
   // Cells the current path search has visited: a stamp per cell of the table
   // plus a one-cell border, so clearing is one increment.
   std::vector<std::uint32_t> pathVisitStamp_;
