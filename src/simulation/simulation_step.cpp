@@ -146,8 +146,8 @@ bool StageSimulation::PlaceTeleportedClones(std::int32_t testIteration) {
     for (const auto& exit : stage.startPoints) {
       if (exit->TeleportId != static_cast<std::int32_t>(s)) continue;
       if (FindDonutSlot(exit->X(), exit->Y()) != DonutOccupancy::None) continue;
-      AddDonut(std::make_shared<Donut>(exit->X(), exit->Y(), testIteration != 0, *info.donutToCloneAtStepEnd,
-                                       exit->ID(), simulationDonutId_));
+      AddDonut(donutPool_.Make(exit->X(), exit->Y(), testIteration != 0, *info.donutToCloneAtStepEnd, exit->ID(),
+                                simulationDonutId_));
       exit->StepsSinceLastDonutSpawn = 0;
       exit->UsedThisTurn = true;
       placed = true;
@@ -168,8 +168,7 @@ void StageSimulation::SpawnDonuts(std::int32_t testIteration) {
       const auto drawn = spawnRandomizer_.Next(static_cast<std::int32_t>(stage.SpawnTypes.size()));
       topping = stage.SpawnTypes[static_cast<std::size_t>(drawn)];
     }
-    AddDonut(std::make_shared<Donut>(oven->X(), oven->Y(), testIteration != 0, oven->ID(), topping,
-                                     simulationDonutId_));
+    AddDonut(donutPool_.Make(oven->X(), oven->Y(), testIteration != 0, oven->ID(), topping, simulationDonutId_));
     oven->StepsSinceLastDonutSpawn = 0;
     oven->UsedThisTurn = true;
     oven->BlankSpacesUntilNewDonut = WrapAdd(stage.blankSpacesBetweenNewDonuts, 1);

@@ -26,6 +26,7 @@
 #include "board/donut.h"
 #include "board/stage_data.h"
 #include "simulation/donut_occupancy.h"
+#include "simulation/donut_pool.h"
 #include "simulation/offending_point.h"
 #include "simulation/seeded_random.h"
 #include "simulation/simulation_reporter.h"
@@ -269,6 +270,8 @@ class StageSimulation {
   bool shouldShowJamOffendingPoints_ = false;
   std::vector<std::shared_ptr<ConveyorBelt>> _conveyorBeltPieces;
   std::vector<SuccessDonutCounter> _successCounters;
+  // Where spawned and cloned donuts live; a donut held past the simulation keeps its storage alive.
+  DonutPool donutPool_;
   std::vector<std::shared_ptr<Donut>> _donuts;
   // List positions of the donuts whose attempts are open, outermost first.
   std::vector<std::int32_t> _donutAttemptedMovementStack;
