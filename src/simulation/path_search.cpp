@@ -93,13 +93,7 @@ bool StageSimulation::DoesPathContainMovedDonutRecursive(std::int32_t x, std::in
       }
       if (donut) {
         // The turntable itself is where the path stalls, not the cell feeding it.
-        const GridCell parent{parentX, parentY};
-        for (std::size_t i = offendingPointCandidatesForJam_.size(); i-- > 0;) {
-          if (offendingPointCandidatesForJam_[i].Point == parent) {
-            offendingPointCandidatesForJam_.erase(offendingPointCandidatesForJam_.begin() +
-                                                  static_cast<std::ptrdiff_t>(i));
-          }
-        }
+        offendingPointCandidatesForJam_.RemoveCell({parentX, parentY});
         TryAddOffendingPointCandidatesForJam({x, y, OffendingPoint::FeedingIntoNonreceptiveTurntable});
       } else {
         TryAddOffendingPointCandidatesForJam({parentX, parentY, OffendingPoint::FeedingIntoNonreceptiveTurntable});

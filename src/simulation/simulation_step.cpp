@@ -14,7 +14,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   if (_winNextStep && activeSimulationResult_ == SimulationResult::None) {
     activeSimulationResult_ = SimulationResult::Won;
     offendingPoints.clear();
-    offendingPointCandidatesForJam_.clear();
+    offendingPointCandidatesForJam_.Clear();
     offendingPointsToAddAtStepEnd_.clear();
   }
 
@@ -97,10 +97,16 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     } else if (realStep && activeSimulationResult_ == SimulationResult::Won && reporter_ && !reportingSilenced_) {
       reporter_->UnlockAchievement(SimulationAchievements::WaitThatsNotHowYouDoIt);
     }
-    if (realStep) AddHighestPriorityPoints(offendingPointCandidatesForJam_, true);
+    if (realStep) {
+      AddHighestPriorityPoints(offendingPointCandidatesForJam_.list(), true);
+      offendingPointCandidatesForJam_.Clear();
+    }
   }
 
-  if (realStep) AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
+  if (realStep) {
+    AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
+    offendingPointsToAddAtStepEnd_.clear();
+  }
 
   // Donuts standing on a teleporter entrance, found from the entrances' cells.
   if (hasTeleporterEntrances_) {
@@ -182,7 +188,7 @@ void StageSimulation::DeclareJam(bool realStep) {
     bool pusherFacesCandidate = false;
     for (const auto& pusher : _stageData->pushers) {
       const GridCell target{pusher->GetTargetX(), pusher->GetTargetY()};
-      for (const OffendingPoint& candidate : offendingPointCandidatesForJam_) {
+      for (const OffendingPoint& candidate : offendingPointCandidatesForJam_.list()) {
         if (candidate.Point == target) pusherFacesCandidate = true;
       }
     }

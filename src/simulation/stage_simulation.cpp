@@ -49,7 +49,7 @@ StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shar
 void StageSimulation::SetReporter(std::shared_ptr<ISimulationReporter> reporter) { reporter_ = std::move(reporter); }
 
 void StageSimulation::ResetSimulation(bool runTestIterations) {
-  offendingPointCandidatesForJam_.clear();
+  offendingPointCandidatesForJam_.Clear();
   ResetSimulationInternal(runTestIterations);
   AddDisconnectedExitsToOffendingPoints();
 }
@@ -209,14 +209,10 @@ void StageSimulation::AddOffendingPoint(GridCell point) {
 }
 
 void StageSimulation::TryAddOffendingPointCandidatesForJam(const OffendingPoint& point) {
-  if (std::find(offendingPointCandidatesForJam_.begin(), offendingPointCandidatesForJam_.end(), point) !=
-      offendingPointCandidatesForJam_.end()) {
-    return;
-  }
-  offendingPointCandidatesForJam_.push_back(point);
+  offendingPointCandidatesForJam_.TryAdd(point);
 }
 
-void StageSimulation::AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands) {
+void StageSimulation::AddHighestPriorityPoints(const std::vector<OffendingPoint>& points, bool onlyWhereDonutStands) {
   if (points.empty()) return;
   std::int32_t highest = points.front().Priority;
   for (const OffendingPoint& point : points) highest = std::max(highest, point.Priority);
@@ -225,7 +221,6 @@ void StageSimulation::AddHighestPriorityPoints(std::vector<OffendingPoint>& poin
     if (onlyWhereDonutStands && FindDonutSlot(point.Point.x, point.Point.y) == DonutOccupancy::None) continue;
     AddOffendingPoint(point.Point);
   }
-  points.clear();
 }
 
 const StageSimulation::CellOwners* StageSimulation::OwnersAt(std::int32_t x, std::int32_t y) const {

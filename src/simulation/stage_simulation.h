@@ -27,6 +27,7 @@
 #include "board/stage_data.h"
 #include "simulation/donut_occupancy.h"
 #include "simulation/donut_pool.h"
+#include "simulation/jam_candidates.h"
 #include "simulation/offending_point.h"
 #include "simulation/seeded_random.h"
 #include "simulation/simulation_reporter.h"
@@ -121,7 +122,7 @@ class StageSimulation {
   std::int32_t stepsOfNoDonutMovementBeforeDeterminingJammed() const { return jamThreshold_; }
   std::int32_t stepsSinceLastDonutMovement() const { return stepsSinceLastDonutMovement_; }
   std::int32_t endPointsThatReceivedTheirFirstDonutThisStep() const { return endPointsFirstReceivedThisStep_; }
-  const std::vector<OffendingPoint>& offendingPointCandidatesForJam() const { return offendingPointCandidatesForJam_; }
+  const std::vector<OffendingPoint>& offendingPointCandidatesForJam() const { return offendingPointCandidatesForJam_.list(); }
   const std::array<DonutCloneInfo, 4>& donutCloneInfoPerTeleportId() const { return donutCloneInfoPerTeleportId_; }
 
   // --- Reporting ------------------------------------------------------------
@@ -168,7 +169,7 @@ class StageSimulation {
   void AddDonut(std::shared_ptr<Donut> donut);
   void AddOffendingPoint(GridCell point);
   void TryAddOffendingPointCandidatesForJam(const OffendingPoint& point);
-  void AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
+  void AddHighestPriorityPoints(const std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
   std::int32_t CellIndex(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x >= indexWidth_ || y >= indexHeight_) return -1;
     return x + MaxWidth * y;
@@ -288,7 +289,7 @@ class StageSimulation {
   std::int32_t jamThreshold_ = 1;
   SeededRandom spawnRandomizer_{0};
   std::vector<OffendingPoint> offendingPointsToAddAtStepEnd_;
-  std::vector<OffendingPoint> offendingPointCandidatesForJam_;
+  JamCandidates offendingPointCandidatesForJam_;
   SimulationState activeSimulationState_ = SimulationState::Stopped;
   SimulationResult activeSimulationResult_ = SimulationResult::None;
   StationOutOfOrderType stationOutOfOrderType_ = StationOutOfOrderType::None;
