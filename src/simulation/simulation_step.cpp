@@ -68,12 +68,12 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   // run 1 has a stalled path, so a layout that can never finish jams early.
   bool spawnPermission = true;
   if (testIteration == 2) {
+    BeginPathSearches();
     for (const auto& oven : stage.startPoints) {
       if (oven->TeleportId != 0) continue;
       bool hasDonut = false;
       bool hasConveyor = false;
-      ++pathVisitGeneration_;
-      pathVisitedOutside_.clear();
+      BeginPathSearch();
       const bool moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(),
                                                              oven->Y(), hasDonut, hasConveyor);
       if (!moving && (hasDonut || !hasConveyor) && !oven->WillEventuallyProduceADonutThatLeadsToAnyExit) {

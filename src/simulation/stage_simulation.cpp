@@ -37,7 +37,8 @@ StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shar
       reporter_(std::move(reporter)),
       cellIndex_(IndexSize),
       cellOwners_(IndexSize),
-      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0) {
+      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0),
+      pathRecords_(IndexSize * 5) {
   for (const WinCondition& condition : _stageData->winConditions) _successCounters.emplace_back(condition);
   _conveyorBeltPieces = _stageData->startingConveyorBelts;
   usesReversedConveyors_ = _stageData->usesReverseConveyors;

@@ -263,6 +263,32 @@ class StageSimulation {
                                           std::int32_t parentY, std::int32_t rootX, std::int32_t rootY,
                                           bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   bool VisitPathCell(std::int32_t x, std::int32_t y);
+  // What a search did, in order, so that a branch can be replayed.
+  struct PathEvent {
+    enum class Kind : std::uint8_t { Entered, RanInto, Candidate, DropCandidates };
+    static constexpr std::int32_t SetsDonut = 1;
+    static constexpr std::int32_t SetsConveyor = 2;
+    Kind kind;
+    // Entered, RanInto: the visit stamp's index (-1 off the table) and, in c,
+    // the flags set at the cell. Candidate: x, y, priority. DropCandidates: x, y.
+    std::int32_t a, b, c;
+  };
+  // A branch walked in this step: its events and its answer.
+  struct PathRecord {
+    std::uint32_t generation = 0;
+    GridCell parent{0, 0};
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    bool result = false;
+  };
+  void BeginPathSearches();
+  void BeginPathSearch();
+  bool SearchPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY, std::int32_t rootX,
+                        std::int32_t rootY, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  bool ReplayPathRecord(std::size_t begin, std::size_t end, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  void NotePathCandidate(const OffendingPoint& point);
+  void DropPathCandidatesAt(GridCell cell);
+  void SetPathFlag(bool& flag, std::uint8_t bit);
 
   std::shared_ptr<StageData> _stageData;
   std::shared_ptr<ISimulationReporter> reporter_;
@@ -314,6 +340,11 @@ class StageSimulation {
   std::vector<std::uint32_t> pathVisitStamp_;
   std::uint32_t pathVisitGeneration_ = 0;
   std::vector<std::int64_t> pathVisitedOutside_;
+  // This step's record of the searches, and per cell and way in (four
+  // neighbours, or a teleporter) the last branch walked from there.
+  std::vector<PathEvent> pathLog_;
+  std::vector<PathRecord> pathRecords_;
+  std::uint32_t pathMemoGeneration_ = 0;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;
