@@ -3,10 +3,39 @@
 // tests (the golden corpus and the deep-chain board): the largest board the
 // stage format holds filled by one belt, and a busy board of every moving part.
 
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/stage_data.h"
+#include "simulation/stage_simulation.h"
+
 namespace benchboards {
+
+// Lays a layout's belts as the player's, as the game does with a stored
+// solution: no belt on a cell that holds a piece of the stage, one per cell.
+inline void LayPlayerBelts(StageSimulation& simulation, const StageData& layout) {
+  const StageData& stage = *simulation.stageData();
+  std::set<std::pair<int, int>> taken;
+  auto add = [&taken](const auto& pieces) {
+    for (const auto& piece : pieces) taken.insert({piece->X(), piece->Y()});
+  };
+  add(stage.stations);
+  add(stage.pushers);
+  add(stage.fixedWalls);
+  add(stage.togglingConveyorBelts);
+  add(stage.turntableConveyorBelts);
+  add(stage.startPoints);
+  add(stage.endPoints);
+  add(stage.startingConveyorBelts);
+  for (const auto& belt : layout.startingConveyorBelts) {
+    if (!taken.insert({belt->X(), belt->Y()}).second) continue;
+    simulation.conveyorBeltPieces().push_back(
+        std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), false));
+  }
+}
 
 // One belt winding through every row of a 62 x 100 board, oven at the top
 // left, exit at the bottom left. The win is out of reach, so it runs forever.

@@ -4,9 +4,9 @@
 #include <exception>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 
+#include "bench/benchmark_boards.h"
 #include "board/stage_parser.h"
 #include "simulation/stage_simulation.h"
 
@@ -60,27 +60,6 @@ class Reporter : public ISimulationReporter {
 };
 
 int N(auto value) { return static_cast<int>(value); }
-
-void LayLayout(StageSimulation& simulation, const StageData& layout) {
-  const StageData& stage = *simulation.stageData();
-  std::set<std::pair<int, int>> taken;
-  auto add = [&taken](const auto& pieces) {
-    for (const auto& piece : pieces) taken.insert({piece->X(), piece->Y()});
-  };
-  add(stage.stations);
-  add(stage.pushers);
-  add(stage.fixedWalls);
-  add(stage.togglingConveyorBelts);
-  add(stage.turntableConveyorBelts);
-  add(stage.startPoints);
-  add(stage.endPoints);
-  add(stage.startingConveyorBelts);
-  for (const auto& belt : layout.startingConveyorBelts) {
-    if (!taken.insert({belt->X(), belt->Y()}).second) continue;
-    simulation.conveyorBeltPieces().push_back(
-        std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), false));
-  }
-}
 
 // What a reset or the test runs leave behind.
 std::string Prediction(const StageSimulation& s, const PointNames& names) {
@@ -203,7 +182,7 @@ std::string Record(const Case& c) {
     const PointNames names(*stage);
     auto reporter = std::make_shared<Reporter>(names);
     StageSimulation simulation(stage, reporter);
-    if (!c.layout.empty()) LayLayout(simulation, *StageParser::ParseLevelData(c.layout, c.name));
+    if (!c.layout.empty()) benchboards::LayPlayerBelts(simulation, *StageParser::ParseLevelData(c.layout, c.name));
 
     simulation.ResetSimulation(true);
     out << "reset " << Prediction(simulation, names);
