@@ -88,8 +88,6 @@ bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRec
   frame.containsTeleport = containsTeleportInRecursiveIteration;
   frame.depth = static_cast<std::uint32_t>(depth);
   frame.orientation = GetOrientationForDonut(donut);
-  if (offsetListPool_.size() <= depth) offsetListPool_.resize(depth + 1);
-  offsetListPool_[depth].clear();
   moveFrames_.push_back(frame);
   return true;
 }
@@ -113,7 +111,6 @@ void StageSimulation::BeginCanMove(std::int32_t slot, Orientation orientation, s
 bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration) {
   MoveFrame& f = moveFrames_[index];
   Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
-  std::vector<GridCell>& offsets = offsetListPool_[f.depth];
 
   switch (f.phase) {
     case MoveFrame::Phase::Start: {
@@ -125,11 +122,16 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
           donutCloneInfoPerTeleportId_[static_cast<std::size_t>(teleportId)] = {
               _donuts[static_cast<std::size_t>(f.slot)], teleportId};
         }
+        // One offset per teleporter exit of the id: the only attempts with several.
+        if (offsetListPool_.size() <= f.depth) offsetListPool_.resize(f.depth + 1);
+        std::vector<GridCell>& offsets = offsetListPool_[f.depth];
+        offsets.clear();
         for (const auto& exit : _stageData->startPoints) {
           if (exit->TeleportId == teleportId) {
             offsets.push_back({WrapSub(exit->X(), donut.X()), WrapSub(exit->Y(), donut.Y())});
           }
         }
+        f.offsetCount = static_cast<std::uint32_t>(offsets.size());
         f.teleporting = true;
         f.phase = MoveFrame::Phase::Offsets;
         return ResumeAttempt(index, false, testIteration);
@@ -137,7 +139,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
       const GridCell beltOffset = Offset(f.orientation);
       Pusher* pusher = FindPusherByTarget(donut.X(), donut.Y());
       if (!pusher) {
-        offsets.push_back(beltOffset);
+        f.SetOffset(beltOffset);
         f.phase = MoveFrame::Phase::Offsets;
         return ResumeAttempt(index, false, testIteration);
       }
@@ -156,7 +158,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
       if (escapable) {
         donut.IsOnEscapableTileThisStep = true;
         if (!pusher->CanApply(donut)) {
-          offsets.push_back(beltOffset);
+          f.SetOffset(beltOffset);
         } else {
           f.pusher = pusher;
           f.phase = MoveFrame::Phase::AfterPusherCanMove;
@@ -169,7 +171,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
       } else if (pusher->CanApply(donut)) {
         f.pusherBlock = true;
       } else {
-        offsets.push_back(beltOffset);
+        f.SetOffset(beltOffset);
       }
       f.phase = MoveFrame::Phase::Offsets;
       return ResumeAttempt(index, false, testIteration);
@@ -179,7 +181,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
       if (childResult) {
         f.pusher->UsedThisTurn = true;
         f.orientation = f.pusher->orientation();
-        offsets.push_back(Offset(f.pusher->orientation()));
+        f.SetOffset(Offset(f.pusher->orientation()));
       } else {
         f.pusherBlock = true;
       }
@@ -192,8 +194,8 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
         return FinishAttempt(index, testIteration);
       }
       // Nested attempts use deeper lists of the pool, never this one.
-      while (f.offsetIndex < offsets.size()) {
-        const GridCell offset = offsets[f.offsetIndex];
+      while (f.offsetIndex < f.offsetCount) {
+        const GridCell offset = OffsetOf(f);
         const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
         const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
         EndPoint* exit = FindEndPoint(xTarget, yTarget);
@@ -221,7 +223,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
 
     case MoveFrame::Phase::AfterOffsetCanMove: {
       if (childResult) {
-        const GridCell offset = offsets[f.offsetIndex];
+        const GridCell offset = OffsetOf(f);
         const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
         const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
         ApplyDonutMovement(f.slot, xTarget, yTarget, testIteration);
@@ -247,6 +249,10 @@ bool StageSimulation::RunCanMoveInline(bool& answer, std::int32_t testIteration)
   answer = moveFrames_.back().answer;
   moveFrames_.pop_back();
   return true;
+}
+
+GridCell StageSimulation::OffsetOf(const MoveFrame& frame) const {
+  return frame.teleporting ? offsetListPool_[frame.depth][frame.offsetIndex] : frame.single;
 }
 
 bool StageSimulation::FinishAttempt(std::size_t index, std::int32_t testIteration) {
@@ -435,6 +441,7 @@ void StageSimulation::DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32
 
   ApplyDonutMovement(slot, exit.X(), exit.Y(), testIteration);
   donut.DeleteNextStep = true;
+  anyDeleteNextStep_ = true;
 
   if (realRun && _stageData->worldNumber >= 1 && reporter_ && !reportingSilenced_) {
     const std::int32_t total = reporter_->IncrementNumberOfDonutsDelivered();
@@ -464,6 +471,7 @@ void StageSimulation::ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTele
     if (info.donutToCloneAtStepEnd != donut) continue;
     if (wasAbleToMoveAnywhere) {
       donut->DeleteThisStep = true;
+      anyDeleteThisStep_ = true;
     } else {
       info = {};
     }

@@ -19,7 +19,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   }
 
   for (const auto& donut : _donuts) donut->PreStepRefresh();
-  RemoveDonutsMarked(&Donut::DeleteNextStep, realStep);
+  if (std::exchange(anyDeleteNextStep_, false)) RemoveDonutsMarked(&Donut::DeleteNextStep, realStep);
 
   for (const auto& p : stage.startPoints) p->UsedThisTurn = false;
   for (const auto& p : stage.endPoints) p->UsedThisTurn = false;
@@ -82,7 +82,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     }
   }
 
-  RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
+  if (std::exchange(anyDeleteThisStep_, false)) RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
   const bool clonePlaced = PlaceTeleportedClones(testIteration);
 
   const bool spawnAllowed =

@@ -167,6 +167,7 @@ void StageSimulation::ResetSimulationAfterTestIterateSimulation() {
   offendingPoints.clear();
   offendingPointsToAddAtStepEnd_.clear();
   _donuts.clear();
+  anyDeleteNextStep_ = anyDeleteThisStep_ = false;
   // A step that was left by an exception may have left attempts open.
   _donutAttemptedMovementStack.clear();
   moveFrames_.clear();

@@ -226,9 +226,16 @@ class StageSimulation {
     bool answer = false;
     Orientation orientation = Orientation::None;
     std::int32_t slot = 0;
-    // Attempt: its offset list (the pool list of its depth) and the offset tried.
+    // Attempt: its offsets (one, or through a teleporter the pool list of its
+    // depth) and the offset tried.
     std::uint32_t depth = 0;
     std::uint32_t offsetIndex = 0;
+    std::uint32_t offsetCount = 0;
+    GridCell single{0, 0};
+    void SetOffset(GridCell offset) {
+      single = offset;
+      offsetCount = 1;
+    }
     Pusher* pusher = nullptr;
     // CanMove: the target and the donut on it being dealt with.
     std::int32_t xTarget = 0;
@@ -242,6 +249,7 @@ class StageSimulation {
   // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
   bool ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration);
   bool FinishAttempt(std::size_t index, std::int32_t testIteration);
+  GridCell OffsetOf(const MoveFrame& frame) const;
   // Settles the can-move frame just opened when it needs no other attempt.
   bool RunCanMoveInline(bool& answer, std::int32_t testIteration);
   bool ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration);
@@ -333,6 +341,9 @@ class StageSimulation {
   std::int32_t indexWidth_ = 0;
   std::int32_t indexHeight_ = 0;
   DonutOccupancy occupancy_;
+  // Some donut was marked for removal at the next step's start, or at this step's end.
+  bool anyDeleteNextStep_ = false;
+  bool anyDeleteThisStep_ = false;
   // The list positions a removal takes out, ascending.
   std::vector<std::int32_t> removedSlots_;
   // Cells the current path search has visited: a stamp per cell of the table
