@@ -38,10 +38,15 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 
   // The lists usually keep last step's order; the orders are total, so
   // skipping a sort of an already sorted list changes nothing.
-  if (!std::is_sorted(_donuts.begin(), _donuts.end(), DonutComparer)) {
-    std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
+  if (!donutsSorted_) {
+    std::sort(_donuts.begin(), _donuts.end(), [](const std::shared_ptr<Donut>& a, const std::shared_ptr<Donut>& b) {
+      return DonutComparer(*a, *b);
+    });
     occupancy_.Rebuild(_donuts);
   }
+  // Moves change the keys; the count pass below settles the order again (a
+  // step left by an exception leaves it to be checked by a sort).
+  donutsSorted_ = false;
   if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
     std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
   }
@@ -53,13 +58,19 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     AttemptDonutMovement(static_cast<std::int32_t>(slot), false, testIteration);
   }
 
+  // The new counts are the next sort's keys: whether the list is still in
+  // order is noted here, so the next step need not check it again.
   bool anyMoved = false;
+  donutsSorted_ = true;
+  const Donut* previous = nullptr;
   for (const auto& donut : _donuts) {
     if (donut->HasBeenMovedThisStep) {
       anyMoved = true;
     } else {
       donut->StepsSinceMovement = WrapAdd(donut->StepsSinceMovement, 1);
     }
+    if (previous && DonutComparer(*donut, *previous)) donutsSorted_ = false;
+    previous = donut.get();
   }
   stepsSinceLastDonutMovement_ = anyMoved ? 0 : WrapAdd(stepsSinceLastDonutMovement_, 1);
   for (const auto& p : stage.startPoints) p->StepsSinceLastDonutSpawn = WrapAdd(p->StepsSinceLastDonutSpawn, 1);

@@ -167,6 +167,7 @@ void StageSimulation::ResetSimulationAfterTestIterateSimulation() {
   offendingPoints.clear();
   offendingPointsToAddAtStepEnd_.clear();
   _donuts.clear();
+  donutsSorted_ = true;
   anyDeleteNextStep_ = anyDeleteThisStep_ = false;
   // A step that was left by an exception may have left attempts open.
   _donutAttemptedMovementStack.clear();
@@ -200,6 +201,7 @@ void StageSimulation::AddDisconnectedExitsToOffendingPoints() {
 
 void StageSimulation::AddDonut(std::shared_ptr<Donut> donut) {
   const auto slot = static_cast<std::int32_t>(_donuts.size());
+  if (!_donuts.empty() && DonutComparer(*donut, *_donuts.back())) donutsSorted_ = false;
   occupancy_.Link(slot, donut->X(), donut->Y());
   _donuts.push_back(std::move(donut));
 }
@@ -273,12 +275,12 @@ std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y)
 // Descending StepsSinceMovement x 10000 - ID: the donut that waited longest
 // moves first. Keys are 64-bit and ties fall to the lower ID, so the order is
 // total and every run sorts the same donuts alike.
-bool StageSimulation::DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB) {
+bool StageSimulation::DonutComparer(const Donut& donutA, const Donut& donutB) {
   const auto key = [](const Donut& d) { return static_cast<std::int64_t>(d.StepsSinceMovement) * 10000 - d.ID(); };
-  const std::int64_t a = key(*donutA);
-  const std::int64_t b = key(*donutB);
+  const std::int64_t a = key(donutA);
+  const std::int64_t b = key(donutB);
   if (a != b) return a > b;
-  return donutA->ID() < donutB->ID();
+  return donutA.ID() < donutB.ID();
 }
 
 // Descending StepsSinceLastDonutSpawn x 10000 - X x 20 - Y: the start point

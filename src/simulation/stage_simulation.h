@@ -199,7 +199,7 @@ class StageSimulation {
     return cell ? cell->*kind : nullptr;
   }
   std::int32_t FindDonutSlot(std::int32_t x, std::int32_t y) const;
-  static bool DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB);
+  static bool DonutComparer(const Donut& donutA, const Donut& donutB);
   static bool StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,
                                  const std::shared_ptr<StartPoint>& startPointB);
 
@@ -343,6 +343,8 @@ class StageSimulation {
   DonutOccupancy occupancy_;
   // Some donut was marked for removal at the next step's start, or at this step's end.
   bool anyDeleteNextStep_ = false;
+  // The donut list is in DonutComparer order (kept up as counts change and donuts come).
+  bool donutsSorted_ = true;
   bool anyDeleteThisStep_ = false;
   // The list positions a removal takes out, ascending.
   std::vector<std::int32_t> removedSlots_;
