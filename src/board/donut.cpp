@@ -52,13 +52,23 @@ void Donut::AddSpawnerId(std::int32_t id) {
 
 bool SpawnerIdList::Contains(std::int32_t id) const { return std::find(begin(), end(), id) != end(); }
 
+SpawnerIdList::SpawnerIdList(const SpawnerIdList& other)
+    : inline_(other.inline_),
+      size_(other.size_),
+      overflow_(other.overflow_ ? std::make_unique<std::vector<std::int32_t>>(*other.overflow_) : nullptr) {}
+
+SpawnerIdList& SpawnerIdList::operator=(const SpawnerIdList& other) {
+  if (this != &other) *this = SpawnerIdList(other);
+  return *this;
+}
+
 void SpawnerIdList::PushBack(std::int32_t id) {
-  if (size_ < InlineCapacity) {
+  if (!overflow_ && size_ < InlineCapacity) {
     inline_[size_++] = id;
     return;
   }
-  if (overflow_.empty()) overflow_.assign(inline_.begin(), inline_.end());
-  overflow_.push_back(id);
+  if (!overflow_) overflow_ = std::make_unique<std::vector<std::int32_t>>(inline_.begin(), inline_.end());
+  overflow_->push_back(id);
   ++size_;
 }
 

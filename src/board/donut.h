@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,13 @@ class SpawnerIdList {
   using const_iterator = const std::int32_t*;
   using iterator = const_iterator;
 
-  const_iterator begin() const { return overflow_.empty() ? inline_.data() : overflow_.data(); }
+  SpawnerIdList() = default;
+  SpawnerIdList(const SpawnerIdList& other);
+  SpawnerIdList& operator=(const SpawnerIdList& other);
+  SpawnerIdList(SpawnerIdList&&) noexcept = default;
+  SpawnerIdList& operator=(SpawnerIdList&&) noexcept = default;
+
+  const_iterator begin() const { return overflow_ ? overflow_->data() : inline_.data(); }
   const_iterator end() const { return begin() + size_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -38,10 +45,11 @@ class SpawnerIdList {
   friend bool operator==(const SpawnerIdList& a, const std::vector<std::int32_t>& b);
 
  private:
-  static constexpr std::size_t InlineCapacity = 4;
+  static constexpr std::size_t InlineCapacity = 3;
   std::array<std::int32_t, InlineCapacity> inline_{};
-  std::vector<std::int32_t> overflow_;
   std::uint32_t size_ = 0;
+  // All the ids once there are more than fit inline.
+  std::unique_ptr<std::vector<std::int32_t>> overflow_;
 };
 
 class Donut {
@@ -121,6 +129,6 @@ class Donut {
   std::int32_t previousX_;
   std::int32_t previousY_;
   std::uint8_t visitedStationsBits_ = ToBits(StationType::Plain);
-  SpawnerIdList spawnerIds_;
   bool isTestDonut_;
+  SpawnerIdList spawnerIds_;
 };
