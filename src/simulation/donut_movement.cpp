@@ -114,7 +114,8 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
 
   switch (f.phase) {
     case MoveFrame::Phase::Start: {
-      const EndPoint* entrance = FindEndPoint(donut.X(), donut.Y());
+      const CellPieces* here = CellAt(donut.X(), donut.Y());
+      const EndPoint* entrance = here ? here->endPoint : nullptr;
       if (entrance && entrance->TeleportId != 0) {
         const std::int32_t teleportId = entrance->TeleportId;
         // Ids outside 1..3 have no clone slot: such a donut moves on without copies.
@@ -137,7 +138,7 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
         return ResumeAttempt(index, false, testIteration);
       }
       const GridCell beltOffset = Offset(f.orientation);
-      Pusher* pusher = FindPusherByTarget(donut.X(), donut.Y());
+      Pusher* pusher = here ? here->pusherTarget : nullptr;
       if (!pusher) {
         f.SetOffset(beltOffset);
         f.phase = MoveFrame::Phase::Offsets;
@@ -145,13 +146,14 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
       }
       const GridCell pushOffset = Offset(pusher->orientation());
       const GridCell pushed{WrapAdd(donut.X(), pushOffset.x), WrapAdd(donut.Y(), pushOffset.y)};
-      bool escapable = FindEndPoint(pushed.x, pushed.y) != nullptr;
-      if (!escapable) {
-        const TogglingConveyorBelt* splitter = FindSplitter(pushed.x, pushed.y);
-        escapable = FindConveyorBelt(pushed.x, pushed.y) != nullptr ||
+      const CellPieces* pushedCell = CellAt(pushed.x, pushed.y);
+      bool escapable = pushedCell && pushedCell->endPoint;
+      if (!escapable && pushedCell) {
+        const TogglingConveyorBelt* splitter = pushedCell->splitter;
+        escapable = pushedCell->conveyorBelt != nullptr ||
                     (splitter && splitter->orientation == pusher->orientation());
         // Asked even when the cell is already escapable: asking may record an entry.
-        if (TurntableConveyorBelt* turntable = FindTurntable(pushed.x, pushed.y)) {
+        if (TurntableConveyorBelt* turntable = pushedCell->turntable) {
           if (turntable->CanReceive(donut.X(), donut.Y(), pusher->orientation())) escapable = true;
         }
       }
@@ -198,7 +200,8 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
         const GridCell offset = OffsetOf(f);
         const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
         const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
-        EndPoint* exit = FindEndPoint(xTarget, yTarget);
+        const CellPieces* there = CellAt(xTarget, yTarget);
+        EndPoint* exit = there ? there->endPoint : nullptr;
         if (exit && exit->TeleportId == 0) {
           // An exit takes a donut only along its orientation, and never looks at its cell.
           if (exit->orientation() == f.orientation) {
@@ -227,7 +230,8 @@ bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::in
         const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
         const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
         ApplyDonutMovement(f.slot, xTarget, yTarget, testIteration);
-        if (TurntableConveyorBelt* turntable = FindTurntable(xTarget, yTarget)) turntable->TryToggle(f.orientation);
+        const CellPieces* there = CellAt(xTarget, yTarget);
+        if (TurntableConveyorBelt* turntable = there ? there->turntable : nullptr) turntable->TryToggle(f.orientation);
         ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, true);
         return FinishAttempt(index, testIteration);
       }
@@ -281,13 +285,16 @@ bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::in
 
   switch (f.phase) {
     case MoveFrame::Phase::Start: {
+      static const CellPieces none;
+      const CellPieces* targetCell = CellAt(xTarget, yTarget);
+      const CellPieces& there = targetCell ? *targetCell : none;
       bool takes = false;
       if (f.teleporting) {
-        const StartPoint* exit = FindStartPoint(xTarget, yTarget);
+        const StartPoint* exit = there.startPoint;
         takes = exit && exit->TeleportId != 0;
       }
       if (!takes) {
-        if (const EndPoint* endPoint = FindEndPoint(xTarget, yTarget)) {
+        if (const EndPoint* endPoint = there.endPoint) {
           if (endPoint->TeleportId != 0) {
             takes = true;
           } else if (endPoint->orientation() == f.orientation) {
@@ -299,11 +306,11 @@ bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::in
       if (!takes) {
         const TogglingConveyorBelt* splitter = nullptr;
         TurntableConveyorBelt* turntable = nullptr;
-        if (FindConveyorBelt(xTarget, yTarget)) {
+        if (there.conveyorBelt) {
           takes = true;
-        } else if ((splitter = FindSplitter(xTarget, yTarget)) && splitter->orientation == f.orientation) {
+        } else if ((splitter = there.splitter) && splitter->orientation == f.orientation) {
           takes = true;
-        } else if ((turntable = FindTurntable(xTarget, yTarget)) &&
+        } else if ((turntable = there.turntable) &&
                    turntable->CanReceive(donut.X(), donut.Y(), f.orientation)) {
           takes = true;
         } else {
@@ -375,11 +382,14 @@ bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,
 void StageSimulation::ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget,
                                          std::int32_t testIteration) {
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  if (TogglingConveyorBelt* splitter = FindSplitter(donut.X(), donut.Y())) {
+  static const CellPieces none;
+  const CellPieces* hereCell = CellAt(donut.X(), donut.Y());
+  const CellPieces& here = hereCell ? *hereCell : none;
+  if (TogglingConveyorBelt* splitter = here.splitter) {
     splitter->DoToggle();
     splitter->UsedThisTurn = true;
   }
-  if (TurntableConveyorBelt* turntable = FindTurntable(donut.X(), donut.Y())) turntable->UsedThisTurn = true;
+  if (TurntableConveyorBelt* turntable = here.turntable) turntable->UsedThisTurn = true;
 
   if (Station* station = FindStationByTarget(xTarget, yTarget)) {
     if (station->CanApply(donut)) {
