@@ -124,4 +124,17 @@ inline std::string DeepChain() {
   return text;
 }
 
+// A 62 x 100 board covered with turntables, one oven in a corner: the path
+// search of test run 2 branches at every cell, as deep as the board is large.
+inline std::string TurntableField() {
+  const int width = 62, height = 100;
+  std::string text = "WinOrder: 1; Plain\n";
+  for (int row = 0; row < height; ++row) {  // row 0 is the top
+    std::string line(width, '+');
+    if (row == height - 1) line[0] = '\'';
+    text += line + "\n";
+  }
+  return text;
+}
+
 }  // namespace benchboards

@@ -23,6 +23,7 @@
 namespace {
 
 const char* const CorpusFiles[] = {"golden_shipped.txt",     "golden_benchmark.txt",   "golden_deep_chain.txt",
+                                   "golden_deep_search.txt",
                                    "golden_generated_1.txt",
                                    "golden_generated_2.txt", "golden_generated_3.txt", "golden_generated_4.txt",
                                    "golden_generated_5.txt", "golden_generated_6.txt"};
@@ -251,6 +252,8 @@ std::vector<golden::Case> CasesOf(const std::string& file) {
     cases.push_back({"_serpentine", benchboards::Serpentine(), "", 1, 300, true});
     cases.push_back({"_serpentine_blocked", benchboards::Serpentine(true), "", 1, 300, false});
     cases.push_back({"_busy", benchboards::BusyBoard(), "", 1, 500, true});
+  } else if (file == "golden_deep_search.txt") {
+    cases.push_back({"_turntable_field", benchboards::TurntableField(), "", 1, 40, true});
   } else if (file == "golden_deep_chain.txt") {
     cases.push_back({"_deep_chain", benchboards::DeepChain(), "", 1, 150, false});
   } else {
