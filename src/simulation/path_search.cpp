@@ -106,11 +106,12 @@ bool StageSimulation::ReplayPathRecord(std::size_t begin, std::size_t end, bool&
   return true;
 }
 
-// A branch of the search: replayed from this step's record when it holds,
-// otherwise walked and recorded.
-bool StageSimulation::SearchPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY,
-                                       std::int32_t rootX, std::int32_t rootY, bool& doesPathHaveDonut,
-                                       bool& doesPathHaveConveyor) {
+// Opens a branch of the search: replayed from this step's record when it
+// holds (its answer given at once), otherwise a frame that walks and records it.
+StageSimulation::BranchOpening StageSimulation::OpenPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX,
+                                                               std::int32_t parentY, std::int32_t rootX,
+                                                               std::int32_t rootY, bool& doesPathHaveDonut,
+                                                               bool& doesPathHaveConveyor) {
   const std::int32_t index = CellIndex(x, y);
   std::int32_t way = -1;
   const bool teleported = x == rootX && y == rootY;
@@ -123,51 +124,122 @@ bool StageSimulation::SearchPathBranch(std::int32_t x, std::int32_t y, std::int3
     else if (dx == 0 && dy == 1) way = 2;
     else if (dx == 0 && dy == -1) way = 3;
   }
-  if (index < 0 || way < 0) {
-    return DoesPathContainMovedDonutRecursive(x, y, parentX, parentY, rootX, rootY, doesPathHaveDonut,
-                                              doesPathHaveConveyor);
+  std::int32_t recordIndex = -1;
+  if (index >= 0 && way >= 0) {
+    recordIndex = index * 5 + way;
+    const PathRecord& record = pathRecords_[static_cast<std::size_t>(recordIndex)];
+    if (record.generation == pathMemoGeneration_ && (!teleported || record.parent == GridCell{parentX, parentY}) &&
+        ReplayPathRecord(record.begin, record.end, doesPathHaveDonut, doesPathHaveConveyor)) {
+      return record.result ? BranchOpening::AnsweredTrue : BranchOpening::AnsweredFalse;
+    }
   }
-  PathRecord& record = pathRecords_[static_cast<std::size_t>(index) * 5 + static_cast<std::size_t>(way)];
-  if (record.generation == pathMemoGeneration_ && (!teleported || record.parent == GridCell{parentX, parentY}) &&
-      ReplayPathRecord(record.begin, record.end, doesPathHaveDonut, doesPathHaveConveyor)) {
-    return record.result;
-  }
-  const std::size_t begin = pathLog_.size();
-  const bool result = DoesPathContainMovedDonutRecursive(x, y, parentX, parentY, rootX, rootY, doesPathHaveDonut,
-                                                         doesPathHaveConveyor);
-  PathRecord& fresh = pathRecords_[static_cast<std::size_t>(index) * 5 + static_cast<std::size_t>(way)];
-  fresh.generation = pathMemoGeneration_;
-  fresh.parent = {parentX, parentY};
-  fresh.begin = static_cast<std::uint32_t>(begin);
-  fresh.end = static_cast<std::uint32_t>(pathLog_.size());
-  fresh.result = result;
-  return result;
+  PathFrame frame;
+  frame.x = x;
+  frame.y = y;
+  frame.parentX = parentX;
+  frame.parentY = parentY;
+  frame.rootX = rootX;
+  frame.rootY = rootY;
+  frame.record = recordIndex;
+  frame.logBegin = static_cast<std::uint32_t>(pathLog_.size());
+  pathFrames_.push_back(frame);
+  return BranchOpening::Opened;
 }
 
+// The search, walked on an explicit stack of frames (one per open branch),
+// so a board of branches as large as the table costs no call stack. A frame
+// follows the path cell by cell and stops at a branching cell until its
+// branches have answered; a branch that finds a moved donut answers the
+// whole search.
 bool StageSimulation::DoesPathContainMovedDonutRecursive(std::int32_t x, std::int32_t y, std::int32_t parentX,
                                                          std::int32_t parentY, std::int32_t rootX,
                                                          std::int32_t rootY, bool& doesPathHaveDonut,
                                                          bool& doesPathHaveConveyor) {
-  // A straight run of the path is a loop here rather than a recursion, so a
-  // long belt costs no stack; only branches (splitters, turntables,
-  // teleporters) recurse.
+  pathFrames_.clear();
+  PathFrame root;
+  root.x = x;
+  root.y = y;
+  root.parentX = parentX;
+  root.parentY = parentY;
+  root.rootX = rootX;
+  root.rootY = rootY;
+  pathFrames_.push_back(root);
+  bool result = false;
+  bool resuming = false;
+  while (!pathFrames_.empty()) {
+    const PathStep step = WalkPathFrame(resuming, doesPathHaveDonut, doesPathHaveConveyor);
+    if (step == PathStep::Opened) {
+      resuming = false;
+      continue;
+    }
+    result = step == PathStep::True;
+    // A moved donut found anywhere answers every open branch.
+    do {
+      const PathFrame& done = pathFrames_.back();
+      if (done.record >= 0) {
+        PathRecord& record = pathRecords_[static_cast<std::size_t>(done.record)];
+        record.generation = pathMemoGeneration_;
+        record.parent = {done.parentX, done.parentY};
+        record.begin = done.logBegin;
+        record.end = static_cast<std::uint32_t>(pathLog_.size());
+        record.result = result;
+      }
+      pathFrames_.pop_back();
+    } while (result && !pathFrames_.empty());
+    resuming = true;
+  }
+  return result;
+}
+
+// Runs the top frame on: to its answer, or until it opens a branch. With
+// `resuming`, the branch it waited for has answered false.
+StageSimulation::PathStep StageSimulation::WalkPathFrame(bool resuming, bool& doesPathHaveDonut,
+                                                         bool& doesPathHaveConveyor) {
+  const std::size_t top = pathFrames_.size() - 1;
+  if (resuming) {
+    PathFrame& f = pathFrames_[top];
+    switch (f.at) {
+      case PathFrame::At::Splitter: {
+        // The right-turn side found nothing: on along the left-turn side.
+        f.at = PathFrame::At::Walking;
+        std::int32_t dx = 0, dy = 0;
+        Utilities::GetOrientationOffsets(
+            TogglingConveyorBelt::GetOrientationForDonutMovementFromToggleState(f.splitterWay, false), dx, dy);
+        f.parentX = f.x;
+        f.parentY = f.y;
+        f.x = WrapAdd(f.x, dx);
+        f.y = WrapAdd(f.y, dy);
+        break;
+      }
+      case PathFrame::At::Turntable:
+        ++f.next;
+        return NextTurntableSide(top, doesPathHaveDonut, doesPathHaveConveyor);
+      case PathFrame::At::Teleporter:
+        ++f.next;
+        return NextTeleporterExit(top, doesPathHaveDonut, doesPathHaveConveyor);
+      case PathFrame::At::Walking: break;
+    }
+  }
+
   for (;;) {
+    PathFrame& f = pathFrames_[top];
+    const std::int32_t x = f.x, y = f.y, parentX = f.parentX, parentY = f.parentY;
     if (!VisitPathCell(x, y)) {
       NotePathCandidate({parentX, parentY, OffendingPoint::FeedingIntoStuckLoop});
-      return false;
+      return PathStep::False;
     }
     const std::int32_t slot = FindDonutSlot(x, y);
     const Donut* donut = slot == DonutOccupancy::None ? nullptr : _donuts[static_cast<std::size_t>(slot)].get();
     if (donut) {
       SetPathFlag(doesPathHaveDonut, PathEvent::SetsDonut);
-      if (donut->HasBeenMovedThisStep || donut->DeleteNextStep || donut->DeleteThisStep) return true;
+      if (donut->HasBeenMovedThisStep || donut->DeleteNextStep || donut->DeleteThisStep) return PathStep::True;
     }
 
     static const CellPieces none;
     const CellPieces* cellPointer = CellAt(x, y);
     const CellPieces& cell = cellPointer ? *cellPointer : none;
     Orientation way = Orientation::None;
-    if (x == rootX && y == rootY && cell.startPoint) {
+    if (x == f.rootX && y == f.rootY && cell.startPoint) {
       way = cell.startPoint->orientation();
     } else if (cell.conveyorBelt) {
       SetPathFlag(doesPathHaveConveyor, PathEvent::SetsConveyor);
@@ -177,65 +249,108 @@ bool StageSimulation::DoesPathContainMovedDonutRecursive(std::int32_t x, std::in
                Utilities::GetDifferenceOrientation({parentX, parentY}, {x, y}) == cell.splitter->orientation) {
       SetPathFlag(doesPathHaveConveyor, PathEvent::SetsConveyor);
       const Orientation splitterWay = cell.splitter->orientation;
+      f.at = PathFrame::At::Splitter;
+      f.splitterWay = splitterWay;
       std::int32_t dx = 0, dy = 0;
       Utilities::GetOrientationOffsets(
           TogglingConveyorBelt::GetOrientationForDonutMovementFromToggleState(splitterWay, true), dx, dy);
-      if (SearchPathBranch(WrapAdd(x, dx), WrapAdd(y, dy), x, y, rootX, rootY, doesPathHaveDonut,
-                           doesPathHaveConveyor)) {
-        return true;
+      const std::int32_t rootX = f.rootX, rootY = f.rootY;
+      switch (OpenPathBranch(WrapAdd(x, dx), WrapAdd(y, dy), x, y, rootX, rootY, doesPathHaveDonut,
+                             doesPathHaveConveyor)) {
+        case BranchOpening::AnsweredTrue: return PathStep::True;
+        case BranchOpening::Opened: return PathStep::Opened;
+        case BranchOpening::AnsweredFalse: break;
       }
+      pathFrames_[top].at = PathFrame::At::Walking;
       way = TogglingConveyorBelt::GetOrientationForDonutMovementFromToggleState(splitterWay, false);
     } else if (cell.turntable) {
       SetPathFlag(doesPathHaveConveyor, PathEvent::SetsConveyor);
-      struct Side {
-        std::int32_t x, y;
-        Orientation direction;
-      };
-      const Side sides[] = {{WrapAdd(x, 1), y, Orientation::Right},
-                            {WrapSub(x, 1), y, Orientation::Left},
-                            {x, WrapAdd(y, 1), Orientation::Up},
-                            {x, WrapSub(y, 1), Orientation::Down}};
-      for (const Side& side : sides) {
-        const ConveyorBelt* sideBelt = FindConveyorBelt(side.x, side.y);
-        const TogglingConveyorBelt* sideSplitter = FindSplitter(side.x, side.y);
-        const bool qualifies =
-            FindTurntable(side.x, side.y) ||
-            (sideBelt && sideBelt->orientation != Utilities::GetOppositeOrientation(side.direction)) ||
-            (sideSplitter && sideSplitter->orientation == side.direction);
-        if (qualifies &&
-            SearchPathBranch(side.x, side.y, x, y, rootX, rootY, doesPathHaveDonut, doesPathHaveConveyor)) {
-          return true;
-        }
-      }
-      if (donut) {
-        // The turntable itself is where the path stalls, not the cell feeding it.
-        DropPathCandidatesAt({parentX, parentY});
-        NotePathCandidate({x, y, OffendingPoint::FeedingIntoNonreceptiveTurntable});
-      } else {
-        NotePathCandidate({parentX, parentY, OffendingPoint::FeedingIntoNonreceptiveTurntable});
-      }
-      return false;
+      f.at = PathFrame::At::Turntable;
+      f.next = 0;
+      f.standsOnDonut = donut != nullptr;
+      return NextTurntableSide(top, doesPathHaveDonut, doesPathHaveConveyor);
     } else if (cell.endPoint && cell.endPoint->TeleportId != 0) {
-      const std::int32_t teleportId = cell.endPoint->TeleportId;
-      for (const auto& exit : _stageData->startPoints) {
-        if (exit->TeleportId != teleportId) continue;
-        if (SearchPathBranch(exit->X(), exit->Y(), x, y, exit->X(), exit->Y(), doesPathHaveDonut,
-                             doesPathHaveConveyor)) {
-          return true;
-        }
-      }
-      NotePathCandidate({parentX, parentY, OffendingPoint::FeedingIntoStuckTeleporter});
-      return false;
+      f.at = PathFrame::At::Teleporter;
+      f.next = 0;
+      f.teleportId = cell.endPoint->TeleportId;
+      return NextTeleporterExit(top, doesPathHaveDonut, doesPathHaveConveyor);
     } else {
       NotePathCandidate({parentX, parentY, OffendingPoint::FeedingIntoDeadEndPath});
-      return false;
+      return PathStep::False;
     }
 
     std::int32_t dx = 0, dy = 0;
     Utilities::GetOrientationOffsets(way, dx, dy);
-    parentX = x;
-    parentY = y;
-    x = WrapAdd(x, dx);
-    y = WrapAdd(y, dy);
+    PathFrame& g = pathFrames_[top];
+    g.parentX = x;
+    g.parentY = y;
+    g.x = WrapAdd(x, dx);
+    g.y = WrapAdd(y, dy);
   }
+}
+
+// A turntable's neighbours in the order right, left, up, down; each that
+// could take a donut from it is searched.
+StageSimulation::PathStep StageSimulation::NextTurntableSide(std::size_t top, bool& doesPathHaveDonut,
+                                                             bool& doesPathHaveConveyor) {
+  for (;;) {
+    PathFrame& f = pathFrames_[top];
+    const std::int32_t x = f.x, y = f.y;
+    if (f.next >= 4) break;
+    struct Side {
+      std::int32_t x, y;
+      Orientation direction;
+    };
+    const Side sides[] = {{WrapAdd(x, 1), y, Orientation::Right},
+                          {WrapSub(x, 1), y, Orientation::Left},
+                          {x, WrapAdd(y, 1), Orientation::Up},
+                          {x, WrapSub(y, 1), Orientation::Down}};
+    const Side& side = sides[f.next];
+    const ConveyorBelt* sideBelt = FindConveyorBelt(side.x, side.y);
+    const TogglingConveyorBelt* sideSplitter = FindSplitter(side.x, side.y);
+    const bool qualifies = FindTurntable(side.x, side.y) ||
+                           (sideBelt && sideBelt->orientation != Utilities::GetOppositeOrientation(side.direction)) ||
+                           (sideSplitter && sideSplitter->orientation == side.direction);
+    if (qualifies) {
+      const std::int32_t rootX = f.rootX, rootY = f.rootY;
+      switch (OpenPathBranch(side.x, side.y, x, y, rootX, rootY, doesPathHaveDonut, doesPathHaveConveyor)) {
+        case BranchOpening::AnsweredTrue: return PathStep::True;
+        case BranchOpening::Opened: return PathStep::Opened;
+        case BranchOpening::AnsweredFalse: break;
+      }
+    }
+    ++pathFrames_[top].next;
+  }
+  const PathFrame& f = pathFrames_[top];
+  if (f.standsOnDonut) {
+    // The turntable itself is where the path stalls, not the cell feeding it.
+    DropPathCandidatesAt({f.parentX, f.parentY});
+    NotePathCandidate({f.x, f.y, OffendingPoint::FeedingIntoNonreceptiveTurntable});
+  } else {
+    NotePathCandidate({f.parentX, f.parentY, OffendingPoint::FeedingIntoNonreceptiveTurntable});
+  }
+  return PathStep::False;
+}
+
+// The teleporter exits of an entrance's id, in the start point list's order.
+StageSimulation::PathStep StageSimulation::NextTeleporterExit(std::size_t top, bool& doesPathHaveDonut,
+                                                              bool& doesPathHaveConveyor) {
+  const auto& startPoints = _stageData->startPoints;
+  for (;;) {
+    PathFrame& f = pathFrames_[top];
+    if (f.next >= startPoints.size()) break;
+    const auto& exit = startPoints[f.next];
+    if (exit->TeleportId == f.teleportId) {
+      switch (OpenPathBranch(exit->X(), exit->Y(), f.x, f.y, exit->X(), exit->Y(), doesPathHaveDonut,
+                             doesPathHaveConveyor)) {
+        case BranchOpening::AnsweredTrue: return PathStep::True;
+        case BranchOpening::Opened: return PathStep::Opened;
+        case BranchOpening::AnsweredFalse: break;
+      }
+    }
+    ++pathFrames_[top].next;
+  }
+  const PathFrame& f = pathFrames_[top];
+  NotePathCandidate({f.parentX, f.parentY, OffendingPoint::FeedingIntoStuckTeleporter});
+  return PathStep::False;
 }

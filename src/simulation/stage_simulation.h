@@ -291,8 +291,28 @@ class StageSimulation {
   };
   void BeginPathSearches();
   void BeginPathSearch();
-  bool SearchPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY, std::int32_t rootX,
-                        std::int32_t rootY, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  // One open branch of a search: where its walk stands, what it waits for at
+  // a branching cell, and where its record goes.
+  struct PathFrame {
+    enum class At : std::uint8_t { Walking, Splitter, Turntable, Teleporter };
+    std::int32_t x = 0, y = 0, parentX = 0, parentY = 0, rootX = 0, rootY = 0;
+    At at = At::Walking;
+    bool standsOnDonut = false;
+    Orientation splitterWay = Orientation::None;
+    // Turntable: the side tried; teleporter: the start point tried.
+    std::size_t next = 0;
+    std::int32_t teleportId = 0;
+    std::int32_t record = -1;
+    std::uint32_t logBegin = 0;
+  };
+  enum class PathStep : std::uint8_t { True, False, Opened };
+  enum class BranchOpening : std::uint8_t { AnsweredTrue, AnsweredFalse, Opened };
+  BranchOpening OpenPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY,
+                               std::int32_t rootX, std::int32_t rootY, bool& doesPathHaveDonut,
+                               bool& doesPathHaveConveyor);
+  PathStep WalkPathFrame(bool resuming, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  PathStep NextTurntableSide(std::size_t top, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  PathStep NextTeleporterExit(std::size_t top, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   bool ReplayPathRecord(std::size_t begin, std::size_t end, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   void NotePathCandidate(const OffendingPoint& point);
   void DropPathCandidatesAt(GridCell cell);
@@ -357,6 +377,7 @@ class StageSimulation {
   // neighbours, or a teleporter) the last branch walked from there.
   std::vector<PathEvent> pathLog_;
   std::vector<PathRecord> pathRecords_;
+  std::vector<PathFrame> pathFrames_;
   std::uint32_t pathMemoGeneration_ = 0;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;

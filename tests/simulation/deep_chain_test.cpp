@@ -1,6 +1,6 @@
-// A chain of donuts as long as the largest board, attempted tail-first every
-// step, must not need a call stack as deep as the chain: the run plays on a
-// thread with a small stack.
+// Nothing the largest board holds may need a call stack as deep as the
+// board: a chain of donuts attempted tail-first every step, a path search
+// that branches at every cell. Each run plays on a thread with a small stack.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -52,6 +52,23 @@ TEST(DeepChainTest, AChainFillingTheLargestBoardJamsWithoutDeepRecursion) {
   EXPECT_EQ(donuts, 6200u);
   EXPECT_TRUE(packed);
   EXPECT_EQ(offending, (std::vector<GridCell>{{1, 99}}));
+}
+
+TEST(DeepChainTest, APathSearchBranchingAtEveryCellOfTheLargestBoardNeedsNoDeepStack) {
+  SimulationResult predicted = SimulationResult::None;
+  int testStepCount = 0;
+  std::size_t candidates = 0;
+  OnSmallStack(512 * 1024, [&] {
+    StageSimulation simulation(simtest::Parse(benchboards::TurntableField(), "_turntable_field"));
+    simulation.ResetSimulation(true);
+    predicted = simulation.PredictedSimulationResult();
+    testStepCount = simulation.StepsForSimulationToComplete();
+    candidates = simulation.offendingPointCandidatesForJam().size();
+  });
+  EXPECT_EQ(predicted, SimulationResult::Jammed);
+  EXPECT_EQ(testStepCount, 62);
+  // The search reached every turntable: a stuck-loop candidate beside nearly every cell.
+  EXPECT_GT(candidates, 6000u);
 }
 
 }  // namespace
