@@ -133,16 +133,8 @@ StageSimulation::BranchOpening StageSimulation::OpenPathBranch(std::int32_t x, s
       return record.result ? BranchOpening::AnsweredTrue : BranchOpening::AnsweredFalse;
     }
   }
-  PathFrame frame;
-  frame.x = x;
-  frame.y = y;
-  frame.parentX = parentX;
-  frame.parentY = parentY;
-  frame.rootX = rootX;
-  frame.rootY = rootY;
-  frame.record = recordIndex;
-  frame.logBegin = static_cast<std::uint32_t>(pathLog_.size());
-  pathFrames_.push_back(frame);
+  pathFrames_.push_back(PathFrame::Walk(x, y, parentX, parentY, rootX, rootY, recordIndex,
+                                        static_cast<std::uint32_t>(pathLog_.size())));
   return BranchOpening::Opened;
 }
 
@@ -156,14 +148,7 @@ bool StageSimulation::DoesPathContainMovedDonutRecursive(std::int32_t x, std::in
                                                          std::int32_t rootY, bool& doesPathHaveDonut,
                                                          bool& doesPathHaveConveyor) {
   pathFrames_.clear();
-  PathFrame root;
-  root.x = x;
-  root.y = y;
-  root.parentX = parentX;
-  root.parentY = parentY;
-  root.rootX = rootX;
-  root.rootY = rootY;
-  pathFrames_.push_back(root);
+  pathFrames_.push_back(PathFrame::Walk(x, y, parentX, parentY, rootX, rootY, -1, 0));
   bool result = false;
   bool resuming = false;
   while (!pathFrames_.empty()) {

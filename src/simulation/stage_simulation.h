@@ -304,6 +304,20 @@ class StageSimulation {
     std::int32_t teleportId = 0;
     std::int32_t record = -1;
     std::uint32_t logBegin = 0;
+
+    static PathFrame Walk(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY,
+                          std::int32_t rootX, std::int32_t rootY, std::int32_t record, std::uint32_t logBegin) {
+      PathFrame frame;
+      frame.x = x;
+      frame.y = y;
+      frame.parentX = parentX;
+      frame.parentY = parentY;
+      frame.rootX = rootX;
+      frame.rootY = rootY;
+      frame.record = record;
+      frame.logBegin = logBegin;
+      return frame;
+    }
   };
   enum class PathStep : std::uint8_t { True, False, Opened };
   enum class BranchOpening : std::uint8_t { AnsweredTrue, AnsweredFalse, Opened };
