@@ -118,7 +118,8 @@ void ConsoleHelper::OnGameLoaded(const void* sender, SlotEventArgs args, bool lo
   if (GameLoaded.HasSubscribers()) GameLoaded.Invoke(sender, args, localRead);
 }
 
-void ConsoleHelper::OnAchievementUnlocked(int achievementType) {
+void ConsoleHelper::OnAchievementUnlocked(AchievementType type) {
+  const int achievementType = static_cast<int>(type);
   if (achievementType < 0 || achievementType >= static_cast<int>(achievementUnlockCache.size())) {
     engine::Log::Warning("KWB", "Achievement " + std::to_string(achievementType) + " is outside the unlock cache");
     return;
@@ -126,7 +127,7 @@ void ConsoleHelper::OnAchievementUnlocked(int achievementType) {
   achievementUnlockCache[static_cast<std::size_t>(achievementType)] = true;
 }
 
-void ConsoleHelper::OnAchievementProgressMade(int /*achievementType*/, float /*percentage*/) {}
+void ConsoleHelper::OnAchievementProgressMade(AchievementType /*achievementType*/, float /*percentage*/) {}
 
 SystemLanguage ConsoleHelper::GetSystemLanguage() {
   return LocalizationHelper::GetSystemLanguageFromString(engine::Application::systemLanguage());

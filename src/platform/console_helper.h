@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/achievement_type.h"
 #include "platform/console_save_helper.h"
 #include "platform/game_operations.h"
 #include "platform/platform_capabilities.h"
@@ -22,7 +23,7 @@ namespace KWB {
 
 class ConsoleHelper {
  public:
-  static constexpr int AchievementCount = 78;
+  static constexpr int AchievementCount = AchievementTypeCount;
 
   static bool AllowSavingGame;
   static bool HasIrreconcilableSaveError;
@@ -61,8 +62,9 @@ class ConsoleHelper {
   static void SaveInternal(const Bytes& container, int slot);
   static void OnGameLoaded(const void* sender, SlotEventArgs args, bool localRead);
 
-  static void OnAchievementUnlocked(int achievementType);
-  static void OnAchievementProgressMade(int achievementType, float percentage);
+  // Out-of-range numbers (a stored record can hold any) are logged and dropped.
+  static void OnAchievementUnlocked(AchievementType achievementType);
+  static void OnAchievementProgressMade(AchievementType achievementType, float percentage);
   static void ShowAchievementsSystemUI() {}
   static std::string ActiveUserName() { return {}; }
   static SystemLanguage GetSystemLanguage();

@@ -23,6 +23,8 @@ struct State {
   bool hasInitialized = false;
   bool hasAttemptedLocalRead = false;
   bool hasAttemptedCloudRead = false;
+  // An unlock added an entry to a copy that no push has written yet.
+  bool unlockPending = false;
   std::unique_ptr<ISaveFileStream> stream;
   std::unique_ptr<ISaveFileStream> streamCloud;
   Record saveData;
@@ -146,8 +148,8 @@ void MergeCloudAndLocalSaves() {
   for (const std::string& id : cloud.completedLevels) SaveManager::SetStageCompleted(id);
   Local().totalNumberOfDonutsDelivered = std::max(Local().totalNumberOfDonutsDelivered, Cloud().totalNumberOfDonutsDelivered);
   Cloud().totalNumberOfDonutsDelivered = Local().totalNumberOfDonutsDelivered;
-  for (std::int32_t a : local.completedAchievements) SaveManager::OnAchievementUnlocked(a);
-  for (std::int32_t a : cloud.completedAchievements) SaveManager::OnAchievementUnlocked(a);
+  for (std::int32_t a : local.completedAchievements) SaveManager::OnAchievementUnlocked(KWB::AchievementType{a});
+  for (std::int32_t a : cloud.completedAchievements) SaveManager::OnAchievementUnlocked(KWB::AchievementType{a});
   if (Local().isNewSave != Cloud().isNewSave) (Local().isNewSave ? Local() : Cloud()).isNewSave = false;
   if (Local().hasSeenOutro != Cloud().hasSeenOutro) {
     Local().hasSeenOutro = true;
@@ -359,13 +361,18 @@ std::int32_t SaveManager::IncrementNumberOfDonutsDelivered() {
   return n;
 }
 
-void SaveManager::OnAchievementUnlocked(std::int32_t achievementType) {
+static_assert(SaveData::LastAchievement + 1 == KWB::AchievementTypeCount);
+
+void SaveManager::OnAchievementUnlocked(KWB::AchievementType type) {
+  const std::int32_t achievementType = static_cast<std::int32_t>(type);
   if (achievementType < 0 || achievementType > SaveData::LastAchievement) {
     engine::Log::Warning(kTag, "Achievement " + std::to_string(achievementType) + " does not exist; not recorded");
     return;
   }
   ForEachAttempted([&](SaveData& d) {
-    if (!Contains(d.completedAchievements, achievementType)) d.completedAchievements.push_back(achievementType);
+    if (Contains(d.completedAchievements, achievementType)) return;
+    d.completedAchievements.push_back(achievementType);
+    S().unlockPending = true;
   });
 }
 
@@ -382,7 +389,12 @@ void SaveManager::PushSaveData() {
     Cloud();
     StreamCloud().PushSaveData(s.saveDataCloud);
   }
+  s.unlockPending = false;
   engine::Log::Info(kTag, "Pushed Save File. " + Flags());
+}
+
+void SaveManager::PushIfUnlockPending() {
+  if (S().unlockPending && !SaveServices::BlockSaving()) PushSaveData();
 }
 
 void SaveManager::ClearSaveData() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/achievement_type.h"
 #include "platform/platform_types.h"
 #include "save/save_data.h"
 #include "save/save_file_stream.h"
@@ -76,9 +77,14 @@ class SaveManager {
   static std::int32_t GetNumberOfDonutsDeliveredThreshold();
   // The new total (saturating at the 32-bit maximum).
   static std::int32_t IncrementNumberOfDonutsDelivered();
-  static void OnAchievementUnlocked(std::int32_t achievementType);
+  // Out-of-range numbers (a stored record can hold any) are logged and dropped.
+  static void OnAchievementUnlocked(KWB::AchievementType achievementType);
 
   static void PushSaveData();
+  // Pushes once when an unlock added an entry that no push has written yet
+  // (the game's quit step calls it, so unlocks with no save after them reach
+  // the device); nothing otherwise or while the kiosk mode blocks saving.
+  static void PushIfUnlockPending();
   // Both copies start afresh, in memory and in storage; refused while the
   // kiosk mode blocks saving. The preference store is left alone.
   static void ClearSaveData();

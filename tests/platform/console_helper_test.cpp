@@ -104,11 +104,11 @@ TEST_F(PlatformTest, OnlyWidthChangesRaiseTheResolutionNotification) {
 TEST_F(PlatformTest, AchievementCacheStartsFreshAndIgnoresBadIndices) {
   ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());
   ASSERT_EQ(ConsoleHelper::achievementUnlockCache.size(), 78u);
-  ConsoleHelper::OnAchievementUnlocked(77);
-  ConsoleHelper::OnAchievementUnlocked(77);
+  ConsoleHelper::OnAchievementUnlocked(AchievementType::Clockwork);
+  ConsoleHelper::OnAchievementUnlocked(AchievementType::Clockwork);
   engine::LogCapture log;
-  ConsoleHelper::OnAchievementUnlocked(78);
-  ConsoleHelper::OnAchievementUnlocked(-1);
+  ConsoleHelper::OnAchievementUnlocked(AchievementType::_COUNT);
+  ConsoleHelper::OnAchievementUnlocked(static_cast<AchievementType>(-1));
   EXPECT_TRUE(ConsoleHelper::achievementUnlockCache[77]);
   EXPECT_EQ(log.Count(engine::LogType::Warning), 2u);
   ConsoleHelper::OnGameStart(std::make_shared<GameOperations>());

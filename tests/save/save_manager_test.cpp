@@ -153,8 +153,8 @@ TEST_F(SaveManagerTest, ProgressAndPreferencesSurviveARestart) {
   SaveManager::SetStageCompleted("A1");
   SaveManager::SetCurrentWorld(2);
   SaveManager::SetCurrentStage(1);
-  SaveManager::OnAchievementUnlocked(5);
-  SaveManager::OnAchievementUnlocked(5);
+  SaveManager::OnAchievementUnlocked(AchievementType::ZigZag);
+  SaveManager::OnAchievementUnlocked(AchievementType::ZigZag);
   SaveManager::SetHasSeenOutro(true);
   PlayerPrefsWrapper::SetInt("SETTINGS_KEY_UISIZE", 3);
   SaveManager::PushSaveData();
