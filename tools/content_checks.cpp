@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "achievements/achievement_catalogue.h"
+#include "achievements/belt_layout_rules.h"
 #include "board/game_data_loader.h"
 #include "board/stage_data.h"
 #include "board/stage_text.h"
@@ -546,6 +548,87 @@ std::vector<StageProblem> CheckTitleMenuAndDemo(const Catalogue& catalogue) {
   return p.Take();
 }
 
+std::vector<StageProblem> CheckAchievements(const Catalogue& catalogue) {
+  Problems p;
+  if (!catalogue.loaded) return p.Take();
+  for (const AchievementCatalogue::StageAchievement& entry : AchievementCatalogue::StageAchievements()) {
+    const bool shipped = entry.world >= 1 && entry.world <= static_cast<std::int32_t>(catalogue.worlds.size()) &&
+                         entry.stage >= 1 &&
+                         entry.stage <= static_cast<std::int32_t>(catalogue.worlds[static_cast<std::size_t>(entry.world - 1)].size());
+    if (!shipped) {
+      p.Error("catalogue", fmt::format("the achievements' stage table names Stage_{}_{}, which is not shipped", entry.world, entry.stage));
+    }
+  }
+  // Patient counts the steps of the winning run: more than this many.
+  constexpr std::int32_t kPatientSteps = 249;
+  constexpr std::int32_t kClockworkExits = 3;
+  constexpr std::uint8_t kAllToppings = 31;
+  bool patient = false;
+  bool clockwork = false;
+  bool lonely = false;
+  PlayOptions horizon;
+  horizon.maxSteps = kHorizon;
+  for (const auto& world : catalogue.worlds) {
+    for (const CatalogueStage& s : world) {
+      const auto solution = LoadLayout(catalogue, "StageSolutions", s, nullptr);
+      if (!solution) continue;
+      const std::vector<LayoutBelt> belts = BeltsOf(*solution->record);
+      std::optional<GridCell> lonelyCell;
+      PlayOptions options = horizon;
+      if (!lonely) {
+        options.afterReset = [&](const StageSimulation& simulation, const StageData& stage) {
+          for (std::int32_t y = 1; y + 1 < stage.boardHeight && !lonelyCell; ++y) {
+            for (std::int32_t x = 1; x + 1 < stage.boardWidth && !lonelyCell; ++x) {
+              if (BeltLayoutRules::IsEmptyCell(simulation, stage, x, y) && BeltLayoutRules::IsLonelyCell(simulation, stage, x, y)) {
+                lonelyCell = GridCell{x, y};
+              }
+            }
+          }
+        };
+      }
+      const LayoutRun run = PlayLayout(s.text, s.name, belts, options);
+      if (run.result != SimulationResult::Won) continue;  // the solutions check says so
+      patient = patient || run.resultStep + 1 > kPatientSteps;
+      clockwork = clockwork || run.mostExitsFirstFedInOneStep >= kClockworkExits;
+      if (lonelyCell) {
+        // A stray belt in an empty corner of a winning layout.
+        std::vector<LayoutBelt> withStray = belts;
+        withStray.push_back({*lonelyCell, Orientation::Up});
+        bool hasLonely = false;
+        PlayOptions check = horizon;
+        check.afterReset = [&](const StageSimulation& simulation, const StageData& stage) {
+          hasLonely = BeltLayoutRules::HasLonelyBelt(simulation, stage);
+        };
+        const auto strayRun = PlayLayout(s.text, s.name, withStray, check);
+        lonely = hasLonely && strayRun.result == SimulationResult::Won;
+      }
+    }
+  }
+  if (!patient) p.Error("catalogue", fmt::format("no solution wins after more than {} steps (Patient)", kPatientSteps));
+  if (!clockwork) p.Error("catalogue", fmt::format("no solution gives {} exits their first donut in one step (Clockwork)", kClockworkExits));
+  if (!lonely) p.Error("catalogue", "no winning layout has room for a lonely belt (Lonely)");
+
+  // SymmetryisBeautiful: 12-5's solution is mirror-symmetric and delivers a donut with every topping.
+  if (catalogue.worlds.size() >= 12 && catalogue.worlds[11].size() >= 5) {
+    const CatalogueStage& s = catalogue.worlds[11][4];
+    if (const auto solution = LoadLayout(catalogue, "StageSolutions", s, nullptr)) {
+      bool symmetric = false;
+      bool allToppings = false;
+      PlayOptions options = horizon;
+      options.afterReset = [&](const StageSimulation& simulation, const StageData& stage) {
+        symmetric = BeltLayoutRules::AreBeltsSymmetric(simulation, stage);
+        for (const WinCondition& condition : stage.winConditions) allToppings = allToppings || condition.WinOrderBits == kAllToppings;
+      };
+      const LayoutRun run = PlayLayout(s.text, s.name, BeltsOf(*solution->record), options);
+      if (!symmetric) p.Error(s.name, "the solution is not mirror-symmetric (SymmetryisBeautiful)");
+      if (!allToppings || run.result != SimulationResult::Won) {
+        p.Error(s.name, "the solution does not win by delivering donuts with every topping (SymmetryisBeautiful)");
+      }
+    }
+  }
+  return p.Take();
+}
+
 fs::path ReportPath(const Catalogue& catalogue) { return catalogue.root / "Data" / "DifficultyReport.json"; }
 
 nlohmann::ordered_json BuildReport(const Catalogue& catalogue) {
@@ -691,7 +774,7 @@ std::vector<StageProblem> CheckCatalogue(const fs::path& contentRoot) {
   std::vector<StageProblem> problems;
   const Catalogue catalogue = ReadCatalogue(contentRoot, problems);
   for (auto check : {CheckShape, CheckValidation, CheckFrames, CheckSolutions, CheckMechanicsOrder, CheckTitleMenuAndDemo,
-                     CheckDifficulty}) {
+                     CheckAchievements, CheckDifficulty}) {
     for (StageProblem& problem : check(catalogue)) problems.push_back(std::move(problem));
   }
   return problems;

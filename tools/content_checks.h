@@ -56,6 +56,10 @@ std::vector<StageProblem> CheckFrames(const Catalogue& catalogue);
 std::vector<StageProblem> CheckSolutions(const Catalogue& catalogue);
 std::vector<StageProblem> CheckMechanicsOrder(const Catalogue& catalogue);
 std::vector<StageProblem> CheckTitleMenuAndDemo(const Catalogue& catalogue);
+// The stage table of the achievements names shipped stages, and the layout
+// achievements can be earned: Patient, Clockwork, SymmetryisBeautiful on
+// 12-5, Lonely (ForeverGrateful is the solutions check).
+std::vector<StageProblem> CheckAchievements(const Catalogue& catalogue);
 std::vector<StageProblem> CheckDifficulty(const Catalogue& catalogue);
 // All of them, in that order.
 std::vector<StageProblem> CheckCatalogue(const std::filesystem::path& contentRoot);

@@ -96,6 +96,7 @@ LayoutRun PlayLayout(const std::string& stageText, const std::string& name, cons
   simulation.ResetSimulation(true);
   run.predicted = simulation.PredictedSimulationResult();
   run.testStepCount = simulation.StepsForSimulationToComplete();
+  if (options.afterReset) options.afterReset(simulation, *stage);
 
   std::int32_t delivered = 0;
   for (std::int32_t step = 0; step < options.maxSteps; ++step) {

@@ -9,6 +9,7 @@
 // Parses with StageParser, which keeps static state: one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "simulation/simulation_types.h"
 
 struct StageData;
+class StageSimulation;
 
 // A belt of a layout, in the board's coordinates as the player sees it.
 struct LayoutBelt {
@@ -52,6 +54,8 @@ struct LayoutRun {
 struct PlayOptions {
   std::int32_t maxSteps = 5000;
   bool recordDeliveries = false;
+  // Called after the reset with the test runs, before the first real step.
+  std::function<void(const StageSimulation&, const StageData&)> afterReset;
 };
 
 // The stage text parsed under `name`, or null with `error` set.

@@ -48,6 +48,10 @@ TEST_F(ShippedCatalogue, MechanicsComeInTheirWorldsOrder) { ExpectClean(CheckMec
 
 TEST_F(ShippedCatalogue, TitleRunsForeverMenuParsesAndDemoFlagsStand) { ExpectClean(CheckTitleMenuAndDemo(*catalogue_)); }
 
+TEST_F(ShippedCatalogue, StageAchievementsNameShippedStagesAndLayoutAchievementsCanBeEarned) {
+  ExpectClean(CheckAchievements(*catalogue_));
+}
+
 TEST_F(ShippedCatalogue, CommittedDifficultyReportIsFreshAndTheCurveRises) { ExpectClean(CheckDifficulty(*catalogue_)); }
 
 }  // namespace
