@@ -1,7 +1,7 @@
 // glazeworks-author: composes the catalogue's stages world by world.
 //
-//   glazeworks-author CONTENT --world N [--seed S]    world N (1 to 12) or, with --demo, demo world N
-//   glazeworks-author CONTENT --catalogue             game-data.json, the title and the menu
+//   glazeworks-author CONTENT --world N [--demo] [--stage S] [--seed S]
+//       world N (1 to 12) or, with --demo, demo world N (1 or 2); one stage with --stage
 //
 // For each stage it draws a board from the world's parameters (size, ovens,
 // exits, stations, distractions, the world's mechanic) with a seeded
@@ -11,7 +11,10 @@
 // runs' horizon, predicted, first result at the predicted step, every belt
 // used, nothing won without belts, neither hint winning) and its belt count
 // lies in the stage's band. It writes the stage text, its solution and both
-// hints. The same seed gives the same world.
+// hints. The same seed gives the same world: the shipped catalogue is seed 18
+// (the default) but for 9-9, whose two teleporters want --seed 20.
+//
+// The title and the menu are written by hand; game-data.json too.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -687,7 +690,8 @@ Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
   }
   // Every later world: its own mechanic on stage 1 and after, earlier ones mixed in.
   const int maxLevel = 4;
-  auto mix = [&](double p) { return stage > 1 && rng.Chance(p); };
+  // World 12 starts with everything together; elsewhere a world's first stage shows its own mechanic alone.
+  auto mix = [&](double p) { return (stage > 1 || world == 12) && rng.Chance(stage == 1 ? 0.6 : p); };
   s.ovens = 1;
   s.exits = 1;
   s.levels = {random_level(maxLevel)};
@@ -829,6 +833,14 @@ Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
   parts.push_back(fmt::format("{} exit{}", Ordinal(s.exits), s.exits > 1 ? "s" : ""));
   if (s.decoys > 0) parts.push_back(fmt::format("{} station{} to route around", Ordinal(s.decoys), s.decoys > 1 ? "s" : ""));
   if (s.walls > 0) parts.push_back("walls");
+  if (s.fixedBelts > 0) parts.push_back("fixed belts");
+  if (!s.spawn.empty()) parts.push_back("topped donuts from the oven");
+  if (s.turntables > 0) parts.push_back("a turntable");
+  if (s.pushers > 0) parts.push_back(s.pushers > 1 ? "pushers" : "a pusher");
+  if (s.reversed) parts.push_back("no jams");
+  if (s.teleporters > 0) parts.push_back(s.teleporters > 1 ? "two teleporters" : s.sharedExits > 1 ? "a teleporter with two exits" : "a teleporter");
+  if (s.splitters > 0) parts.push_back("a splitter");
+  if (s.blank > 0) parts.push_back(fmt::format("{} blank spaces between donuts", s.blank));
   std::string levels;
   for (std::size_t i = 0; i < s.levels.size(); ++i) levels += (i ? " or " : "") + LevelText(s.levels[i]);
   s.idea = fmt::format("Idea: {}; {}, donuts {}.", worldIdeas[world], Join(parts), levels);
@@ -895,13 +907,18 @@ int main(int argc, char** argv) {
   int only = 0;
   bool demo = false;
   std::uint64_t seed = 18;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--world" && i + 1 < argc) world = std::stoi(argv[++i]);
-    else if (arg == "--stage" && i + 1 < argc) only = std::stoi(argv[++i]);
-    else if (arg == "--seed" && i + 1 < argc) seed = std::stoull(argv[++i]);
-    else if (arg == "--demo") demo = true;
-    else return 64;
+  try {
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--world" && i + 1 < argc) world = std::stoi(argv[++i]);
+      else if (arg == "--stage" && i + 1 < argc) only = std::stoi(argv[++i]);
+      else if (arg == "--seed" && i + 1 < argc) seed = std::stoull(argv[++i]);
+      else if (arg == "--demo") demo = true;
+      else return 64;
+    }
+  } catch (const std::exception&) {
+    std::cerr << "glazeworks-author: --world, --stage and --seed take whole numbers\n";
+    return 64;
   }
   if (world < 1 || world > (demo ? 2 : 12)) return 64;
   int failures = 0;
