@@ -55,7 +55,7 @@ class SharedMaterialsGl : public ::testing::Test {
   }
   static std::filesystem::path ArtefactDir() {
     if (const char* folder = std::getenv("GLAZEWORKS_SCREENSHOT_DIR")) return folder;
-    return GLAZE_ARTEFACT_DIR;
+    return GLAZE_TEST_ARTEFACT_DIR;
   }
 
   engine::Engine engine;
