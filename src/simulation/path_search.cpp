@@ -56,12 +56,28 @@ bool StageSimulation::VisitPathCell(std::int32_t x, std::int32_t y) {
 
 void StageSimulation::NotePathCandidate(const OffendingPoint& point) {
   pathLog_.push_back({PathEvent::Kind::Candidate, point.Point.x, point.Point.y, point.Priority});
-  TryAddOffendingPointCandidatesForJam(point);
+  AddSearchCandidate(point);
 }
 
 void StageSimulation::DropPathCandidatesAt(GridCell cell) {
   pathLog_.push_back({PathEvent::Kind::DropCandidates, cell.x, cell.y, 0});
-  offendingPointCandidatesForJam_.RemoveCell(cell);
+  DropSearchCandidates(cell);
+}
+
+void StageSimulation::AddSearchCandidate(const OffendingPoint& point) {
+  if (searchEmulation_.active) {
+    searchEmulation_.notes.push_back({false, point});
+  } else {
+    TryAddOffendingPointCandidatesForJam(point);
+  }
+}
+
+void StageSimulation::DropSearchCandidates(GridCell cell) {
+  if (searchEmulation_.active) {
+    searchEmulation_.notes.push_back({true, {cell.x, cell.y, 0}});
+  } else {
+    offendingPointCandidatesForJam_.RemoveCell(cell);
+  }
 }
 
 void StageSimulation::SetPathFlag(bool& flag, std::uint8_t bit) {
@@ -98,8 +114,8 @@ bool StageSimulation::ReplayPathRecord(std::size_t begin, std::size_t end, bool&
         if (event.c & PathEvent::SetsDonut) doesPathHaveDonut = true;
         if (event.c & PathEvent::SetsConveyor) doesPathHaveConveyor = true;
         break;
-      case PathEvent::Kind::Candidate: TryAddOffendingPointCandidatesForJam({event.a, event.b, event.c}); break;
-      case PathEvent::Kind::DropCandidates: offendingPointCandidatesForJam_.RemoveCell({event.a, event.b}); break;
+      case PathEvent::Kind::Candidate: AddSearchCandidate({event.a, event.b, event.c}); break;
+      case PathEvent::Kind::DropCandidates: DropSearchCandidates({event.a, event.b}); break;
       case PathEvent::Kind::RanInto: break;
     }
   }

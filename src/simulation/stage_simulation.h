@@ -265,6 +265,33 @@ class StageSimulation {
   // Prediction (outcome_prediction.cpp).
   SimulationResult TestIterateSimulation();
   void SetStartAndEndPointReceiverValuesBasedOnTestRun();
+  // Test run 2 repeats test run 1 step for step until a stalled oven that
+  // delivered nothing in test run 1 holds its spawning back. Test run 1
+  // therefore makes test run 2's path searches along, logging their jam
+  // candidates instead of noting them; test run 2 is then stepped only when
+  // it parts from test run 1, and only its searches from that step on.
+  struct SearchEmulation {
+    struct CandidateNote {
+      bool drop = false;
+      OffendingPoint point{0, 0, 0};
+    };
+    // Test run 1 is making the searches; the log is usable.
+    bool active = false;
+    bool failed = false;
+    std::vector<CandidateNote> notes;
+    // Per step of test run 1: where its notes begin.
+    std::vector<std::uint32_t> stepBegin;
+    // The first step at which each oven's path stalled.
+    std::vector<std::pair<const StartPoint*, std::int32_t>> firstStall;
+    // The step whose pending win emptied the candidates; -1 for none.
+    std::int32_t winClearStep = -1;
+    // Test run 2 replays the log up to this step instead of searching.
+    std::int32_t replayUntilStep = 0;
+  };
+  // Stage 10 of a step of a test run: the searches from every oven; false
+  // when one stalls that never delivered in test run 1.
+  bool SearchStalledOvens(std::int32_t testIteration);
+  void ReplayLoggedCandidates(std::int32_t step);
 
   // Path search (path_search.cpp).
   bool DoesPathContainMovedDonutRecursive(std::int32_t x, std::int32_t y, std::int32_t parentX,
@@ -330,6 +357,9 @@ class StageSimulation {
   bool ReplayPathRecord(std::size_t begin, std::size_t end, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   void NotePathCandidate(const OffendingPoint& point);
   void DropPathCandidatesAt(GridCell cell);
+  // A search's candidate, noted, or logged while test run 1 makes the searches.
+  void AddSearchCandidate(const OffendingPoint& point);
+  void DropSearchCandidates(GridCell cell);
   void SetPathFlag(bool& flag, std::uint8_t bit);
 
   std::shared_ptr<StageData> _stageData;
@@ -393,6 +423,7 @@ class StageSimulation {
   std::vector<PathRecord> pathRecords_;
   std::vector<PathFrame> pathFrames_;
   std::uint32_t pathMemoGeneration_ = 0;
+  SearchEmulation searchEmulation_;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;
