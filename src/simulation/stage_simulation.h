@@ -243,7 +243,10 @@ class StageSimulation {
     std::int32_t after = 0;
   };
   void AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
-  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration);
+  // False when no frame was opened: the donut was attempted already, or its attempt was settled at once.
+  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  bool TrySettleAttemptAtOnce(std::int32_t slot, bool containsTeleportInRecursiveIteration,
+                              std::int32_t testIteration);
   void BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
                     bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration);
   // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
