@@ -140,14 +140,23 @@ bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {
   if (emulating) emulation.stepBegin.push_back(static_cast<std::uint32_t>(emulation.notes.size()));
   bool permission = true;
   try {
+    ObservePathCells();
     BeginPathSearches();
     for (const auto& oven : _stageData->startPoints) {
       if (oven->TeleportId != 0) continue;
       bool hasDonut = false;
       bool hasConveyor = false;
-      BeginPathSearch();
-      const bool moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(),
-                                                             oven->Y(), hasDonut, hasConveyor);
+      KeptPathSearch* kept = KeptPathSearchFor(oven.get());
+      bool moving = false;
+      if (kept && kept->valid) {
+        moving = ReplayKeptPathSearch(*kept, hasDonut, hasConveyor);
+      } else {
+        if (kept) BeginKeepingPathSearch(*kept);
+        BeginPathSearch();
+        moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(), oven->Y(),
+                                                    hasDonut, hasConveyor);
+        if (kept) FinishKeepingPathSearch(*kept, moving, hasDonut, hasConveyor);
+      }
       const bool stalled = !moving && (hasDonut || !hasConveyor);
       if (!stalled) continue;
       if (emulating) {
@@ -160,6 +169,8 @@ bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {
       }
     }
   } catch (...) {
+    if (keepingPathSearch_) keepingPathSearch_->valid = false;
+    keepingPathSearch_ = nullptr;
     if (!emulating) throw;
     // Test run 2 will be stepped in full and meet the same failure there.
     emulation.active = false;

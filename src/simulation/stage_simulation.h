@@ -296,6 +296,39 @@ class StageSimulation {
   bool SearchStalledOvens(std::int32_t testIteration);
   void ReplayLoggedCandidates(std::int32_t step);
 
+  // The search from one oven, kept across steps (path_search_memory.cpp). A
+  // search reads only the pieces (fixed during a run), what stands on each
+  // cell it enters (whether a donut stands there, whether it moved or
+  // leaves, whether a pusher there applies to it) and the order of the
+  // teleporter exits it passes. While none of that changed it answers
+  // alike, so it is replayed: its answer, its flags and its candidates.
+  struct KeptPathSearch {
+    const StartPoint* oven = nullptr;
+    bool valid = false;
+    bool keepable = true;
+    bool moving = false;
+    bool hasDonut = false;
+    bool hasConveyor = false;
+    std::vector<SearchEmulation::CandidateNote> notes;
+    // Visit-table indices of the cells it entered.
+    std::vector<std::int32_t> cells;
+    // The teleporter ids it passed, each with the number of its exits, and
+    // those exits in the order they were tried.
+    std::vector<std::pair<std::int32_t, std::size_t>> teleports;
+    std::vector<const StartPoint*> teleportExits;
+  };
+  // Notes what stands on the cells now; drops the kept searches that read a changed cell.
+  void ObservePathCells();
+  void SetPathCellObservation(std::int32_t visitIndex, std::uint8_t observation);
+  void ForgetKeptPathSearches();
+  KeptPathSearch* KeptPathSearchFor(const StartPoint* oven);
+  bool ReplayKeptPathSearch(const KeptPathSearch& kept, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  void DropKeptPathSearch(KeptPathSearch& kept);
+  void BeginKeepingPathSearch(KeptPathSearch& kept);
+  void FinishKeepingPathSearch(KeptPathSearch& kept, bool moving, bool hasDonut, bool hasConveyor);
+  void NoteTeleporterExitOrder(KeptPathSearch& kept, std::int32_t teleportId) const;
+  bool TeleporterExitOrderHolds(const KeptPathSearch& kept) const;
+
   // Path search (path_search.cpp).
   bool DoesPathContainMovedDonutRecursive(std::int32_t x, std::int32_t y, std::int32_t parentX,
                                           std::int32_t parentY, std::int32_t rootX, std::int32_t rootY,
@@ -427,6 +460,16 @@ class StageSimulation {
   std::vector<PathFrame> pathFrames_;
   std::uint32_t pathMemoGeneration_ = 0;
   SearchEmulation searchEmulation_;
+  std::vector<KeptPathSearch> keptPathSearches_;
+  KeptPathSearch* keepingPathSearch_ = nullptr;
+  // Per visit-table cell: what stood there at the last searches, and the
+  // kept searches (bits by their place) that entered it.
+  std::vector<std::uint8_t> pathCellObservation_;
+  std::vector<std::uint64_t> pathCellReaders_;
+  std::vector<std::uint32_t> pathCellObservedStamp_;
+  std::uint32_t pathCellObserveGeneration_ = 0;
+  std::vector<std::int32_t> pathCellsObserved_;
+  std::vector<std::int32_t> pathCellsObservedNow_;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;
