@@ -52,7 +52,7 @@ Orientation StageSimulation::GetOrientationForDonut(const Donut& donut) const {
 void StageSimulation::AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration,
                                            std::int32_t testIteration) {
   const std::size_t base = moveFrames_.size();
-  if (!BeginAttempt(slot, containsTeleportInRecursiveIteration)) return;
+  if (!BeginAttempt(slot, containsTeleportInRecursiveIteration, testIteration)) return;
   bool result = false;  // what the frame just finished answers its parent
   while (moveFrames_.size() > base) {
     const std::size_t top = moveFrames_.size() - 1;
@@ -73,9 +73,11 @@ void StageSimulation::AttemptDonutMovement(std::int32_t slot, bool containsTelep
   }
 }
 
-bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration) {
+bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration,
+                                   std::int32_t testIteration) {
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
   if (donut.HasRecursivelyCheckedCanMove || donut.IsRecursivelyEvaluating) return false;
+  if (TrySettleAttemptAtOnce(slot, containsTeleportInRecursiveIteration, testIteration)) return false;
 
   const std::size_t depth = _donutAttemptedMovementStack.size();
   attemptStackPosition_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(depth);
@@ -89,6 +91,43 @@ bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRec
   frame.depth = static_cast<std::uint32_t>(depth);
   frame.orientation = GetOrientationForDonut(donut);
   moveFrames_.push_back(frame);
+  return true;
+}
+
+// The common attempt, settled without frames: a donut on a belt, no pusher
+// facing it, heading onto a belt (no end point there) that is free or held
+// by a donut whose attempt has already failed. It does what the frames
+// would: no clone slot can hold the donut, and nothing reads the attempt
+// stack while no other attempt opens.
+bool StageSimulation::TrySettleAttemptAtOnce(std::int32_t slot, bool containsTeleportInRecursiveIteration,
+                                             std::int32_t testIteration) {
+  Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
+  const CellPieces* here = CellAt(donut.X(), donut.Y());
+  if (!here || !here->conveyorBelt || here->pusherTarget || here->endPoint) return false;
+  donut.IsRecursivelyEvaluating = true;
+  const Orientation orientation = GetOrientationForDonut(donut);
+  donut.IsRecursivelyEvaluating = false;
+  const GridCell offset = Offset(orientation);
+  if (offset.x == 0 && offset.y == 0) return false;
+  const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
+  const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
+  const CellPieces* there = CellAt(xTarget, yTarget);
+  if (!there || !there->conveyorBelt || there->endPoint) return false;
+
+  const std::int32_t occupyingSlot = occupancy_.FirstAfter(_donuts, xTarget, yTarget, DonutOccupancy::None, slot);
+  if (occupyingSlot != DonutOccupancy::None) {
+    // Only an occupant that already failed to move settles the answer here.
+    const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
+    if (containsTeleportInRecursiveIteration && hasMultipleTeleportEntrances_ && willAnyTeleporterExitDeliveredDonut_) {
+      return false;
+    }
+    if (occupying.IsRecursivelyEvaluating || !occupying.HasRecursivelyCheckedCanMove) return false;
+    donut.HasRecursivelyCheckedCanMove = true;
+    return true;
+  }
+  ApplyDonutMovement(slot, xTarget, yTarget, testIteration);
+  if (TurntableConveyorBelt* turntable = there->turntable) turntable->TryToggle(orientation);
+  donut.HasRecursivelyCheckedCanMove = true;
   return true;
 }
 
@@ -277,7 +316,6 @@ bool StageSimulation::FinishAttempt(std::size_t index, std::int32_t testIteratio
 // standing there, in list order, must get out of the way (attempted first
 // when it has not been yet).
 bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration) {
-  (void)testIteration;
   MoveFrame& f = moveFrames_[index];
   const Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
   const std::int32_t xTarget = f.xTarget;
@@ -358,8 +396,9 @@ bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::in
     }
     f.phase = MoveFrame::Phase::AfterOccupantAttempt;
     const bool containsTeleport = f.containsTeleport;
-    BeginAttempt(occupyingSlot, containsTeleport);
-    return false;
+    if (BeginAttempt(occupyingSlot, containsTeleport, testIteration)) return false;
+    // Settled at once: the collision is tested again.
+    moveFrames_[index].phase = MoveFrame::Phase::Collision;
   }
 }
 bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,

@@ -1,6 +1,8 @@
 // The two silent test runs that predict a layout's outcome, the fast-forward
 // that relies on the real run repeating test run 1, and the reminders'
 // predicates.
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "simulation/stage_simulation.h"
 
@@ -15,7 +17,8 @@ SimulationResult StageSimulation::TestIterateSimulation() {
   for (const auto& startPoint : stage.startPoints) hasTeleporters = hasTeleporters || startPoint->TeleportId != 0;
 
   testStepCount_ = TestIterations;
-  for (std::int32_t run = 1; run <= 2; ++run) {
+  // Runs up to 450 steps of a test run; the number of steps run.
+  const auto runTest = [&](std::int32_t run) {
     ResetSimulationInternal(false);
     bool resultSeen = false;
     for (std::int32_t step = 0; step < TestIterations; ++step) {
@@ -24,9 +27,53 @@ SimulationResult StageSimulation::TestIterateSimulation() {
       if (run == 1 && !resultSeen) testStepCount_ = step;
       resultSeen = true;
       // With teleporters the run goes on, so late uses of every piece are learned.
-      if (!hasTeleporters) break;
+      if (!hasTeleporters) return step + 1;
     }
-    if (run == 1) SetStartAndEndPointReceiverValuesBasedOnTestRun();
+    return TestIterations;
+  };
+
+  // Test run 1, making test run 2's path searches along.
+  SearchEmulation& emulation = searchEmulation_;
+  emulation.notes.clear();
+  emulation.stepBegin.clear();
+  emulation.firstStall.clear();
+  emulation.winClearStep = -1;
+  emulation.failed = false;
+  emulation.replayUntilStep = 0;
+  const std::int32_t firstDonutId = simulationDonutId_;
+  emulation.active = true;
+  std::int32_t steps = 0;
+  try {
+    steps = runTest(1);
+  } catch (...) {
+    emulation.active = false;
+    throw;
+  }
+  emulation.active = false;
+  SetStartAndEndPointReceiverValuesBasedOnTestRun();
+
+  // Test run 2 parts from test run 1 at the first step at which the path of
+  // an oven that delivered nothing stalled.
+  std::int32_t parting = emulation.failed ? 0 : steps;
+  for (const auto& [oven, step] : emulation.firstStall) {
+    if (!oven->WillEventuallyProduceADonutThatLeadsToAnyExit) parting = std::min(parting, step);
+  }
+  if (parting >= steps) {
+    // Test run 2 is test run 1 again: what its searches noted, its donuts' ids.
+    for (std::int32_t step = 0; step < steps; ++step) {
+      if (step == emulation.winClearStep) offendingPointCandidatesForJam_.Clear();
+      ReplayLoggedCandidates(step);
+    }
+    simulationDonutId_ = WrapAdd(simulationDonutId_, WrapSub(simulationDonutId_, firstDonutId));
+  } else {
+    emulation.replayUntilStep = parting;
+    try {
+      runTest(2);
+    } catch (...) {
+      emulation.replayUntilStep = 0;
+      throw;
+    }
+    emulation.replayUntilStep = 0;
   }
   const SimulationResult result = activeSimulationResult_;
 

@@ -43,6 +43,7 @@ bool StageSimulation::VisitPathCell(std::int32_t x, std::int32_t y) {
     std::uint32_t& stamp = pathVisitStamp_[static_cast<std::size_t>(index)];
     const bool fresh = stamp != pathVisitGeneration_;
     stamp = pathVisitGeneration_;
+    if (fresh && keepingPathSearch_) keepingPathSearch_->cells.push_back(index);
     pathLog_.push_back({fresh ? PathEvent::Kind::Entered : PathEvent::Kind::RanInto, index, 0, 0});
     return fresh;
   }
@@ -50,18 +51,37 @@ bool StageSimulation::VisitPathCell(std::int32_t x, std::int32_t y) {
   const std::int64_t key = (static_cast<std::int64_t>(x) << 32) | static_cast<std::uint32_t>(y);
   const bool fresh = std::find(pathVisitedOutside_.begin(), pathVisitedOutside_.end(), key) == pathVisitedOutside_.end();
   if (fresh) pathVisitedOutside_.push_back(key);
+  if (keepingPathSearch_) keepingPathSearch_->keepable = false;
   pathLog_.push_back({fresh ? PathEvent::Kind::Entered : PathEvent::Kind::RanInto, -1, 0, 0});
   return fresh;
 }
 
 void StageSimulation::NotePathCandidate(const OffendingPoint& point) {
   pathLog_.push_back({PathEvent::Kind::Candidate, point.Point.x, point.Point.y, point.Priority});
-  TryAddOffendingPointCandidatesForJam(point);
+  AddSearchCandidate(point);
 }
 
 void StageSimulation::DropPathCandidatesAt(GridCell cell) {
   pathLog_.push_back({PathEvent::Kind::DropCandidates, cell.x, cell.y, 0});
-  offendingPointCandidatesForJam_.RemoveCell(cell);
+  DropSearchCandidates(cell);
+}
+
+void StageSimulation::AddSearchCandidate(const OffendingPoint& point) {
+  if (keepingPathSearch_) keepingPathSearch_->notes.push_back({false, point});
+  if (searchEmulation_.active) {
+    searchEmulation_.notes.push_back({false, point});
+  } else {
+    TryAddOffendingPointCandidatesForJam(point);
+  }
+}
+
+void StageSimulation::DropSearchCandidates(GridCell cell) {
+  if (keepingPathSearch_) keepingPathSearch_->notes.push_back({true, {cell.x, cell.y, 0}});
+  if (searchEmulation_.active) {
+    searchEmulation_.notes.push_back({true, {cell.x, cell.y, 0}});
+  } else {
+    offendingPointCandidatesForJam_.RemoveCell(cell);
+  }
 }
 
 void StageSimulation::SetPathFlag(bool& flag, std::uint8_t bit) {
@@ -95,11 +115,12 @@ bool StageSimulation::ReplayPathRecord(std::size_t begin, std::size_t end, bool&
     pathLog_.push_back(event);
     switch (event.kind) {
       case PathEvent::Kind::Entered:
+        if (keepingPathSearch_) keepingPathSearch_->cells.push_back(event.a);
         if (event.c & PathEvent::SetsDonut) doesPathHaveDonut = true;
         if (event.c & PathEvent::SetsConveyor) doesPathHaveConveyor = true;
         break;
-      case PathEvent::Kind::Candidate: TryAddOffendingPointCandidatesForJam({event.a, event.b, event.c}); break;
-      case PathEvent::Kind::DropCandidates: offendingPointCandidatesForJam_.RemoveCell({event.a, event.b}); break;
+      case PathEvent::Kind::Candidate: AddSearchCandidate({event.a, event.b, event.c}); break;
+      case PathEvent::Kind::DropCandidates: DropSearchCandidates({event.a, event.b}); break;
       case PathEvent::Kind::RanInto: break;
     }
   }

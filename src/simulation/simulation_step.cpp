@@ -12,6 +12,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   if (realStep) donutsRemovedThisStep.clear();
 
   if (_winNextStep && activeSimulationResult_ == SimulationResult::None) {
+    if (testIteration == 1 && searchEmulation_.active) searchEmulation_.winClearStep = stepNumber_;
     activeSimulationResult_ = SimulationResult::Won;
     offendingPoints.clear();
     offendingPointCandidatesForJam_.Clear();
@@ -78,19 +79,8 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   // Test run 2 holds spawning back while an oven that never delivered in test
   // run 1 has a stalled path, so a layout that can never finish jams early.
   bool spawnPermission = true;
-  if (testIteration == 2) {
-    BeginPathSearches();
-    for (const auto& oven : stage.startPoints) {
-      if (oven->TeleportId != 0) continue;
-      bool hasDonut = false;
-      bool hasConveyor = false;
-      BeginPathSearch();
-      const bool moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(),
-                                                             oven->Y(), hasDonut, hasConveyor);
-      if (!moving && (hasDonut || !hasConveyor) && !oven->WillEventuallyProduceADonutThatLeadsToAnyExit) {
-        spawnPermission = false;
-      }
-    }
+  if (testIteration == 2 || (testIteration == 1 && searchEmulation_.active)) {
+    spawnPermission = SearchStalledOvens(testIteration);
   }
 
   if (std::exchange(anyDeleteThisStep_, false)) RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
@@ -135,6 +125,74 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   }
 
   stepNumber_ = WrapAdd(stepNumber_, 1);
+}
+
+bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {
+  SearchEmulation& emulation = searchEmulation_;
+  const std::int32_t step = stepNumber_;
+  if (testIteration == 2 && step < emulation.replayUntilStep) {
+    // Test run 1 made this step's searches on the same board; none stalled
+    // an oven that never delivered.
+    ReplayLoggedCandidates(step);
+    return true;
+  }
+  const bool emulating = testIteration == 1;
+  if (emulating) emulation.stepBegin.push_back(static_cast<std::uint32_t>(emulation.notes.size()));
+  bool permission = true;
+  try {
+    ObservePathCells();
+    BeginPathSearches();
+    for (const auto& oven : _stageData->startPoints) {
+      if (oven->TeleportId != 0) continue;
+      bool hasDonut = false;
+      bool hasConveyor = false;
+      KeptPathSearch* kept = KeptPathSearchFor(oven.get());
+      bool moving = false;
+      if (kept && kept->valid) {
+        moving = ReplayKeptPathSearch(*kept, hasDonut, hasConveyor);
+      } else {
+        if (kept) BeginKeepingPathSearch(*kept);
+        BeginPathSearch();
+        moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(), oven->Y(),
+                                                    hasDonut, hasConveyor);
+        if (kept) FinishKeepingPathSearch(*kept, moving, hasDonut, hasConveyor);
+      }
+      const bool stalled = !moving && (hasDonut || !hasConveyor);
+      if (!stalled) continue;
+      if (emulating) {
+        // Whether the oven delivers is known only when test run 1 ends.
+        const auto noted = std::find_if(emulation.firstStall.begin(), emulation.firstStall.end(),
+                                        [&](const auto& entry) { return entry.first == oven.get(); });
+        if (noted == emulation.firstStall.end()) emulation.firstStall.emplace_back(oven.get(), step);
+      } else if (!oven->WillEventuallyProduceADonutThatLeadsToAnyExit) {
+        permission = false;
+      }
+    }
+  } catch (...) {
+    if (keepingPathSearch_) keepingPathSearch_->valid = false;
+    keepingPathSearch_ = nullptr;
+    if (!emulating) throw;
+    // Test run 2 will be stepped in full and meet the same failure there.
+    emulation.active = false;
+    emulation.failed = true;
+  }
+  return permission;
+}
+
+void StageSimulation::ReplayLoggedCandidates(std::int32_t step) {
+  const SearchEmulation& emulation = searchEmulation_;
+  const auto index = static_cast<std::size_t>(step);
+  if (index >= emulation.stepBegin.size()) return;
+  const std::size_t end =
+      index + 1 < emulation.stepBegin.size() ? emulation.stepBegin[index + 1] : emulation.notes.size();
+  for (std::size_t i = emulation.stepBegin[index]; i < end; ++i) {
+    const SearchEmulation::CandidateNote& note = emulation.notes[i];
+    if (note.drop) {
+      offendingPointCandidatesForJam_.RemoveCell(note.point.Point);
+    } else {
+      TryAddOffendingPointCandidatesForJam(note.point);
+    }
+  }
 }
 
 void StageSimulation::RemoveDonutsMarked(bool Donut::*mark, bool realStep) {

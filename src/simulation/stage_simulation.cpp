@@ -71,6 +71,7 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
       cellOwners_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
     }
   }
+  ForgetKeptPathSearches();
   indexWidth_ = std::clamp(stage.boardWidth, 0, MaxWidth);
   indexHeight_ = std::clamp(stage.boardHeight, 0, MaxHeight);
 

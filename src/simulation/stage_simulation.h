@@ -243,7 +243,10 @@ class StageSimulation {
     std::int32_t after = 0;
   };
   void AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
-  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration);
+  // False when no frame was opened: the donut was attempted already, or its attempt was settled at once.
+  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  bool TrySettleAttemptAtOnce(std::int32_t slot, bool containsTeleportInRecursiveIteration,
+                              std::int32_t testIteration);
   void BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
                     bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration);
   // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
@@ -265,6 +268,66 @@ class StageSimulation {
   // Prediction (outcome_prediction.cpp).
   SimulationResult TestIterateSimulation();
   void SetStartAndEndPointReceiverValuesBasedOnTestRun();
+  // Test run 2 repeats test run 1 step for step until a stalled oven that
+  // delivered nothing in test run 1 holds its spawning back. Test run 1
+  // therefore makes test run 2's path searches along, logging their jam
+  // candidates instead of noting them; test run 2 is then stepped only when
+  // it parts from test run 1, and only its searches from that step on.
+  struct SearchEmulation {
+    struct CandidateNote {
+      bool drop = false;
+      OffendingPoint point{0, 0, 0};
+    };
+    // Test run 1 is making the searches; the log is usable.
+    bool active = false;
+    bool failed = false;
+    std::vector<CandidateNote> notes;
+    // Per step of test run 1: where its notes begin.
+    std::vector<std::uint32_t> stepBegin;
+    // The first step at which each oven's path stalled.
+    std::vector<std::pair<const StartPoint*, std::int32_t>> firstStall;
+    // The step whose pending win emptied the candidates; -1 for none.
+    std::int32_t winClearStep = -1;
+    // Test run 2 replays the log up to this step instead of searching.
+    std::int32_t replayUntilStep = 0;
+  };
+  // Stage 10 of a step of a test run: the searches from every oven; false
+  // when one stalls that never delivered in test run 1.
+  bool SearchStalledOvens(std::int32_t testIteration);
+  void ReplayLoggedCandidates(std::int32_t step);
+
+  // The search from one oven, kept across steps (path_search_memory.cpp). A
+  // search reads only the pieces (fixed during a run), what stands on each
+  // cell it enters (whether a donut stands there, whether it moved or
+  // leaves, whether a pusher there applies to it) and the order of the
+  // teleporter exits it passes. While none of that changed it answers
+  // alike, so it is replayed: its answer, its flags and its candidates.
+  struct KeptPathSearch {
+    const StartPoint* oven = nullptr;
+    bool valid = false;
+    bool keepable = true;
+    bool moving = false;
+    bool hasDonut = false;
+    bool hasConveyor = false;
+    std::vector<SearchEmulation::CandidateNote> notes;
+    // Visit-table indices of the cells it entered.
+    std::vector<std::int32_t> cells;
+    // The teleporter ids it passed, each with the number of its exits, and
+    // those exits in the order they were tried.
+    std::vector<std::pair<std::int32_t, std::size_t>> teleports;
+    std::vector<const StartPoint*> teleportExits;
+  };
+  // Notes what stands on the cells now; drops the kept searches that read a changed cell.
+  void ObservePathCells();
+  void SetPathCellObservation(std::int32_t visitIndex, std::uint8_t observation);
+  void ForgetKeptPathSearches();
+  KeptPathSearch* KeptPathSearchFor(const StartPoint* oven);
+  bool ReplayKeptPathSearch(const KeptPathSearch& kept, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  void DropKeptPathSearch(KeptPathSearch& kept);
+  void BeginKeepingPathSearch(KeptPathSearch& kept);
+  void FinishKeepingPathSearch(KeptPathSearch& kept, bool moving, bool hasDonut, bool hasConveyor);
+  void NoteTeleporterExitOrder(KeptPathSearch& kept, std::int32_t teleportId) const;
+  bool TeleporterExitOrderHolds(const KeptPathSearch& kept) const;
 
   // Path search (path_search.cpp).
   bool DoesPathContainMovedDonutRecursive(std::int32_t x, std::int32_t y, std::int32_t parentX,
@@ -330,6 +393,9 @@ class StageSimulation {
   bool ReplayPathRecord(std::size_t begin, std::size_t end, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   void NotePathCandidate(const OffendingPoint& point);
   void DropPathCandidatesAt(GridCell cell);
+  // A search's candidate, noted, or logged while test run 1 makes the searches.
+  void AddSearchCandidate(const OffendingPoint& point);
+  void DropSearchCandidates(GridCell cell);
   void SetPathFlag(bool& flag, std::uint8_t bit);
 
   std::shared_ptr<StageData> _stageData;
@@ -393,6 +459,17 @@ class StageSimulation {
   std::vector<PathRecord> pathRecords_;
   std::vector<PathFrame> pathFrames_;
   std::uint32_t pathMemoGeneration_ = 0;
+  SearchEmulation searchEmulation_;
+  std::vector<KeptPathSearch> keptPathSearches_;
+  KeptPathSearch* keepingPathSearch_ = nullptr;
+  // Per visit-table cell: what stood there at the last searches, and the
+  // kept searches (bits by their place) that entered it.
+  std::vector<std::uint8_t> pathCellObservation_;
+  std::vector<std::uint64_t> pathCellReaders_;
+  std::vector<std::uint32_t> pathCellObservedStamp_;
+  std::uint32_t pathCellObserveGeneration_ = 0;
+  std::vector<std::int32_t> pathCellsObserved_;
+  std::vector<std::int32_t> pathCellsObservedNow_;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;
