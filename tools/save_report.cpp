@@ -73,6 +73,7 @@ Json Dump(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots) {
   const std::string text = ProgressText(read.table);
   SaveData::Parsed progress = text.empty() ? SaveData::Parsed{} : SaveData::FromJson(text);
   out["progress"] = progress.record ? Json::parse(progress.record->ToJson()) : Json();
+  if (std::vector<std::string> problems = Check(file, slots); !problems.empty()) out["problems"] = problems;
   return out;
 }
 
@@ -82,6 +83,7 @@ std::vector<std::string> Check(const KWB::Bytes& file, const std::vector<KWB::Sa
   if (BlobPtr prefs = BlobAt(read.table, BaseGameOperations::PLAYER_PREFS_SLOT_REF)) {
     KWB::PreferenceBlob blob = KWB::ReadPreferenceBlob(*prefs);
     if (blob.error) problems.push_back("preference blob damaged " + *blob.error);
+    for (const std::string& warning : blob.warnings) problems.push_back("preference blob damaged: " + warning);
   }
   const std::string text = ProgressText(read.table);
   if (!text.empty()) {

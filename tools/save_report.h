@@ -13,7 +13,8 @@
 
 namespace save_tool {
 
-// {"formatByte", "blobs": [{"slot", "blob", "length"}], "preferences", "progress"}
+// {"formatByte", "blobs": [{"slot", "blob", "length"}], "preferences", "progress"},
+// and "problems" (Check's list) when the file is damaged.
 nlohmann::ordered_json Dump(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots);
 // Everything the game would not read whole; empty when the file is sound.
 std::vector<std::string> Check(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots);

@@ -18,6 +18,10 @@ class Builder {
   // Parses and validates one stage; null when it does not parse.
   std::shared_ptr<StageData> Stage(std::string_view path, std::int32_t worldNumber, std::int32_t stageNumber,
                                    std::string_view nameOverride = {}) {
+    if (const std::string problem = engine::Resources::ProblemWith(path, ".txt"); !problem.empty()) {
+      Add({ProblemSeverity::Error, ResourceName(path), "stage text can't be loaded: " + problem, std::string(path)});
+      return nullptr;
+    }
     const TextResource resource = TextResource::Load(path);
     std::shared_ptr<StageData> stage;
     try {
@@ -79,7 +83,9 @@ CatalogueLoad GameDataLoader::Load(std::string_view resourcePath) {
   CatalogueLoad load;
   const std::optional<GameDataFile> file = engine::Resources::LoadRecord<GameDataFile>(resourcePath);
   if (!file) {
-    load.problems.push_back({ProblemSeverity::Error, "", "the catalogue resource is missing or malformed",
+    const std::string missing = engine::Resources::ProblemWith(resourcePath, ".json");
+    load.problems.push_back({ProblemSeverity::Error, "",
+                             "the catalogue resource is missing or malformed" + (missing.empty() ? "" : ": " + missing),
                              std::string(resourcePath)});
     return load;
   }
