@@ -11,3 +11,5 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$(nproc)" "$@"
+# A short pass of every fuzz target from its seeds, so a regression the seeds reach fails.
+"$root/scripts/fuzz.sh" --ci

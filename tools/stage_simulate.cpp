@@ -20,6 +20,7 @@
 
 #include "board/stage_parser.h"
 #include "board/stage_validation.h"
+#include "tools/stage_cells.h"
 #include "tools/stage_files.h"
 #include "engine/core/files.h"
 #include "simulation/stage_simulation.h"
@@ -34,23 +35,6 @@ constexpr int kUsageError = 64;
 int Usage() {
   std::cerr << "usage: glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n";
   return kUsageError;
-}
-
-// Cells that hold a piece of the stage: the layout editor lays no belt there.
-std::unordered_set<GridCell> StageCells(const StageData& stage) {
-  std::unordered_set<GridCell> cells;
-  auto add = [&cells](const auto& pieces) {
-    for (const auto& piece : pieces) cells.insert({piece->X(), piece->Y()});
-  };
-  add(stage.stations);
-  add(stage.pushers);
-  add(stage.fixedWalls);
-  add(stage.togglingConveyorBelts);
-  add(stage.turntableConveyorBelts);
-  add(stage.startPoints);
-  add(stage.endPoints);
-  add(stage.startingConveyorBelts);
-  return cells;
 }
 
 bool OnBoard(const StageData& stage, std::int32_t x, std::int32_t y) {

@@ -89,13 +89,18 @@ CatalogueLoad GameDataLoader::Load(std::string_view resourcePath) {
                              std::string(resourcePath)});
     return load;
   }
+  return Build(*file);
+}
+
+CatalogueLoad GameDataLoader::Build(const GameDataFile& file) {
+  CatalogueLoad load;
   Builder build(load.problems);
   GameDataManager::GameData data;
   // Parse order: worlds, demo worlds, title, menu (ovens and exits draw their IDs in it).
-  data.worldDatas = build.Worlds(file->worldDatas, false);
-  data.demoWorldDatas = build.Worlds(file->demoDatas, true);
-  data.titleStageData = build.Stage(file->titleData, 0, 0, "Title Stage");
-  data.menuStageData = build.Stage(file->menuData, 0, 0, "Menu Stage");
+  data.worldDatas = build.Worlds(file.worldDatas, false);
+  data.demoWorldDatas = build.Worlds(file.demoDatas, true);
+  data.titleStageData = build.Stage(file.titleData, 0, 0, "Title Stage");
+  data.menuStageData = build.Stage(file.menuData, 0, 0, "Menu Stage");
   if (!load.HasErrors()) load.gameData = std::move(data);
   return load;
 }
