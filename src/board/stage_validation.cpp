@@ -49,6 +49,7 @@ class Checker {
   template <typename Pieces>
   void TargetsOnBoard(const Pieces& pieces, std::string_view kind) {
     for (const auto& piece : pieces) {
+      if (!OnBoard(piece->X(), piece->Y())) continue;  // reported with its kind already
       const Orientation facing = piece->orientation();
       const std::string where = std::string(kind) + " at " + Cell(piece->X(), piece->Y());
       if (facing < Orientation::Up || facing > Orientation::Right) {
@@ -169,6 +170,8 @@ std::vector<StageProblem> ValidateStage(const StageData& stage) {
   check.PiecesOnBoard(stage.startingConveyorBelts, "belt");
   CheckTeleporters(stage, check);
   CheckWinOrder(stage, check);
+  // A board past the largest one is refused whole; its pieces' targets don't matter.
+  if (BoardSizeProblem(stage)) return check.Take();
   check.TargetsOnBoard(stage.stations, "station");
   check.TargetsOnBoard(stage.pushers, "pusher");
   return check.Take();

@@ -59,14 +59,16 @@ TEST(StageLimits, TextsFarBeyondTheLargestBoardAreRefused) {
   }
 }
 
-std::vector<std::string> Errors(const std::string& text) {
+std::vector<std::string> Problems(const std::string& text, ProblemSeverity severity) {
   const auto stage = StageParser::ParseLevelData(text, "_Big");
-  std::vector<std::string> errors;
+  std::vector<std::string> found;
   for (const StageProblem& p : ValidateStage(*stage, text)) {
-    if (p.severity == ProblemSeverity::Error) errors.push_back(p.text);
+    if (p.severity == severity) found.push_back(p.text);
   }
-  return errors;
+  return found;
 }
+
+std::vector<std::string> Errors(const std::string& text) { return Problems(text, ProblemSeverity::Error); }
 
 TEST(StageLimits, ValidationReportsALargeBoardOnceAndOneLinePerKindOffIt) {
   // A first row of 3, then a row of 300 stations and 100 walls: 397 pieces off the board.
@@ -78,12 +80,15 @@ TEST(StageLimits, ValidationReportsALargeBoardOnceAndOneLinePerKindOffIt) {
                               "first at (300, 0)",
                               "grid row 2 is 400 characters long, longer than the first row (3)",
                           }));
+  // Only the three stations on the board say where they face; the row looks mistyped.
+  EXPECT_EQ(Problems(text, ProblemSeverity::Warning).size(), 4u);
   // One piece off the board keeps its own line.
   EXPECT_EQ(Errors("--\n--1\n")[0], "wall at (2, 0) lies outside the 2 x 2 board (a grid row longer than the first?)");
   // A board past the largest one: said once, not once per piece.
   const std::vector<std::string> wide = Errors(std::string(kLimit, 's'));
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_EQ(wide[0], "board of 404 x 1 exceeds the largest board, 63 x 101");
+  EXPECT_EQ(Problems(std::string(kLimit, 's'), ProblemSeverity::Warning).size(), 1u);  // the row, not 404 stations
 }
 
 class CataloguePaths : public ::testing::Test {
