@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const KWB::Bytes file(data, data + size);
-  save_tool::Dump(file, kSlots);
-  save_tool::Check(file, kSlots);
+  save_tool::Dump(file, kSlots);  // with Check's report
 
   KWB::BlobTable table = KWB::EmptyTable(kSlots);
   KWB::ReadContainer(file, kSlots, -1, true, table, nullptr, nullptr);

@@ -34,19 +34,19 @@ inline std::string JsonExcerpt(const nlohmann::json& value, std::size_t maxLengt
 // text need not be valid JSON.
 inline bool JsonNestingWithin(std::string_view text, int maxDepth) {
   int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i++];
+    if (c == '"') {
+      // Skip the string: to the next quote not escaped by an odd run of backslashes.
+      for (;;) {
+        const std::size_t quote = text.find('"', i);
+        if (quote == std::string_view::npos) return true;
+        std::size_t run = quote;
+        while (run > i && text[run - 1] == '\\') --run;
+        i = quote + 1;
+        if ((quote - run) % 2 == 0) break;
       }
-    } else if (c == '"') {
-      inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > maxDepth) return false;
     } else if (c == ']' || c == '}') {
