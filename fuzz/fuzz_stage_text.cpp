@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kStepBudget = 64;
-constexpr int kPredictedCells = 100;
 
 std::shared_ptr<StageData> Parse(std::string_view text, std::string_view name) {
   try {
@@ -71,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     StageSimulation simulation(stage);
     if (layout) LayLayout(simulation, *stage, *layout);
-    // Small boards also take the two test runs that predict the outcome.
-    simulation.ResetSimulation(stage->boardWidth * stage->boardHeight <= kPredictedCells);
+    // Real steps only: the two test runs of a reset play up to thousands of
+    // steps, past the time limit of one run under the sanitizers.
+    simulation.ResetSimulation(false);
     for (int step = 0; step < kStepBudget; ++step) {
       simulation.RunSimulationStep(0);
       if (simulation.activeSimulationResult() != SimulationResult::None) break;
