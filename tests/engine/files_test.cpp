@@ -121,7 +121,7 @@ TEST(AtomicWrite, TwoProcessesWritingOneFileNeverPublishACutOne) {
   testing_support::TempDir dir;
   const auto file = dir / "save";
   constexpr std::size_t kSize = 256 * 1024;
-  constexpr int kWrites = 60;
+  constexpr int kWrites = 150;
   // Whole means one letter throughout, at full length.
   auto whole = [&](const std::string& text) {
     return text.size() == kSize && text.find_first_not_of(text[0]) == std::string::npos;
