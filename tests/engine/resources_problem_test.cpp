@@ -40,5 +40,18 @@ TEST(ResourceProblems, NameThePathAndTheReason) {
   Resources::SetContentRoot(previous);
 }
 
+TEST(ResourceProblems, ARecordNestedFarDeeperThanAnyIsRefused) {
+  testing_support::TempDir dir;
+  const std::filesystem::path previous = Resources::ContentRoot();
+  Resources::SetContentRoot(dir.path());
+  ASSERT_TRUE(Files::WriteAllAtomic(dir / "Deep.json", "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"));
+  ASSERT_TRUE(Files::WriteAllAtomic(dir / "Fine.json", "{\"a\":" + std::string(63, '[') + std::string(63, ']') + "}"));
+  LogCapture log;
+  EXPECT_FALSE(Resources::LoadJson("Deep").has_value());
+  EXPECT_TRUE(log.Contains(LogType::Warning, "Record Deep nests deeper than 64 levels"));
+  EXPECT_TRUE(Resources::LoadJson("Fine").has_value());
+  Resources::SetContentRoot(previous);
+}
+
 }  // namespace
 }  // namespace engine
