@@ -68,7 +68,8 @@ for target in $targets; do
   if [[ -n "$runs" ]]; then
     scratch=$(mktemp -d)
     status=0
-    "$build/fuzz/$target" "${options[@]}" -runs="$runs" "$scratch" "$seedDir" 2>"$build/$name.log" || status=$?
+    # A fixed seed: the same inputs on every run, so a failure repeats.
+    "$build/fuzz/$target" "${options[@]}" -seed=1 -runs="$runs" "$scratch" "$seedDir" 2>"$build/$name.log" || status=$?
     rm -rf "$scratch"
   else
     mkdir -p "$build/corpus/$name"
