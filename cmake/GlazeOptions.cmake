@@ -22,6 +22,13 @@ if(GLAZE_SANITIZE_THREAD)
   target_link_options(glaze_options INTERFACE -fsanitize=thread)
 endif()
 
+# Every library carries the fuzzer's coverage, so the fuzz targets see into them.
+if(GLAZE_FUZZ)
+  target_compile_options(glaze_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+  target_link_options(glaze_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Project-rooted includes: "engine/core/log.h", "board/stage_parser.h".
 function(glaze_library name)
   target_link_libraries(${name} PUBLIC glaze_options)

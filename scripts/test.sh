@@ -17,4 +17,6 @@ cmake --build "$root/build/tsan" --target analytics_tests engine_audio_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 GLAZEWORKS_CONTENT_DIR="$root/content" "$root/build/tsan/tests/achievements/analytics_tests" --gtest_brief=1
 GLAZEWORKS_CONTENT_DIR="$root/content" "$root/build/tsan/tests/engine/audio/engine_audio_tests" --gtest_brief=1
+# A short pass of every fuzz target from its seeds, so a regression the seeds reach fails.
+"$root/scripts/fuzz.sh" --ci
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$(nproc)" "$@"

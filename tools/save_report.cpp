@@ -75,6 +75,7 @@ Json Dump(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots) {
   out["progress"] = progress.record ? Json::parse(progress.record->ToJson()) : Json();
   // The record as the game reads it may be corrected; the text as stored too.
   if (!text.empty() && (!progress.record || progress.record->ToJson() != text)) out["storedProgress"] = text;
+  if (std::vector<std::string> problems = Check(file, slots); !problems.empty()) out["problems"] = problems;
   return out;
 }
 
@@ -84,6 +85,7 @@ std::vector<std::string> Check(const KWB::Bytes& file, const std::vector<KWB::Sa
   if (BlobPtr prefs = BlobAt(read.table, BaseGameOperations::PLAYER_PREFS_SLOT_REF)) {
     KWB::PreferenceBlob blob = KWB::ReadPreferenceBlob(*prefs);
     if (blob.error) problems.push_back("preference blob damaged " + *blob.error);
+    for (const std::string& warning : blob.warnings) problems.push_back("preference blob damaged: " + warning);
   }
   const std::string text = ProgressText(read.table);
   if (!text.empty()) {

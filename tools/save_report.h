@@ -14,8 +14,9 @@
 namespace save_tool {
 
 // {"formatByte", "blobs": [{"slot", "blob", "length"}], "preferences", "progress"},
-// and "storedProgress", the stored text, when it differs from the record the
-// game reads ("progress": corrected, or null when it does not parse).
+// "storedProgress", the stored text, when it differs from the record the
+// game reads ("progress": corrected, or null when it does not parse), and
+// "problems" (Check's list) when the file is damaged.
 nlohmann::ordered_json Dump(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots);
 // Everything the game would not read whole; empty when the file is sound.
 std::vector<std::string> Check(const KWB::Bytes& file, const std::vector<KWB::SaveSlot>& slots);

@@ -4,8 +4,9 @@
 //   glazeworks-save check FILE   what is damaged, if anything
 //
 // The slots come from the runtime configuration of the content folder
-// (--content-dir DIR), else this build's own. Exit codes: 0 fine, 1 damaged,
-// 2 the file can't be read, 64 bad usage.
+// (--content-dir DIR), else this build's own. Exit codes: 0 fine, 1 damaged
+// (dump lists the problems too), 2 the file can't be read (a folder, a
+// device), 64 bad usage.
 #include <iostream>
 #include <string>
 
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
       config ? config->SaveSlots : KWB::BaseRuntimeConfig::BuildDefault().SaveSlots;
 
   if (args[0] == "dump") {
-    std::cout << save_tool::Dump(file, slots).dump(2) << "\n";
-    return 0;
+    const auto dump = save_tool::Dump(file, slots);
+    std::cout << dump.dump(2) << "\n";
+    return dump.contains("problems") ? 1 : 0;
   }
   const std::vector<std::string> problems = save_tool::Check(file, slots);
   for (const std::string& p : problems) std::cout << args[1] << ": " << p << "\n";

@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "board/stage_parser.h"
+#include "board/stage_validation.h"
+#include "tools/stage_cells.h"
 #include "tools/stage_files.h"
 #include "engine/core/files.h"
 #include "simulation/stage_simulation.h"
@@ -35,29 +37,42 @@ int Usage() {
   return kUsageError;
 }
 
-// Cells that hold a piece of the stage: the layout editor lays no belt there.
-std::unordered_set<GridCell> StageCells(const StageData& stage) {
-  std::unordered_set<GridCell> cells;
-  auto add = [&cells](const auto& pieces) {
-    for (const auto& piece : pieces) cells.insert({piece->X(), piece->Y()});
+bool OnBoard(const StageData& stage, std::int32_t x, std::int32_t y) {
+  return x >= 0 && y >= 0 && x < stage.boardWidth && y < stage.boardHeight;
+}
+
+// Why the simulation can't play the stage: a board beyond its per-cell tables,
+// or pieces off the board (a grid row longer than the first); none when it can.
+std::optional<std::string> Unplayable(const StageData& stage) {
+  if (std::optional<std::string> size = BoardSizeProblem(stage)) return size;
+  std::size_t outside = 0;
+  auto count = [&](const auto& pieces) {
+    for (const auto& piece : pieces) outside += OnBoard(stage, piece->X(), piece->Y()) ? 0 : 1;
   };
-  add(stage.stations);
-  add(stage.pushers);
-  add(stage.fixedWalls);
-  add(stage.togglingConveyorBelts);
-  add(stage.turntableConveyorBelts);
-  add(stage.startPoints);
-  add(stage.endPoints);
-  add(stage.startingConveyorBelts);
-  return cells;
+  count(stage.stations);
+  count(stage.pushers);
+  count(stage.fixedWalls);
+  count(stage.togglingConveyorBelts);
+  count(stage.turntableConveyorBelts);
+  count(stage.startPoints);
+  count(stage.endPoints);
+  count(stage.startingConveyorBelts);
+  if (outside == 0) return std::nullopt;
+  return std::to_string(outside) + " piece" + (outside == 1 ? " lies" : "s lie") + " outside the " +
+         std::to_string(stage.boardWidth) + " x " + std::to_string(stage.boardHeight) + " board";
 }
 
 void LayLayout(StageSimulation& simulation, const StageData& layout) {
-  const auto occupied = StageCells(*simulation.stageData());
+  const StageData& stage = *simulation.stageData();
+  const auto occupied = StageCells(stage);
   std::unordered_set<GridCell> laid;
   auto& belts = simulation.conveyorBeltPieces();
   for (const auto& belt : layout.startingConveyorBelts) {
     const GridCell cell{belt->X(), belt->Y()};
+    if (!OnBoard(stage, cell.x, cell.y)) {
+      std::cerr << "layout belt at " << cell.x << ", " << cell.y << " skipped: it lies off the board\n";
+      continue;
+    }
     if (occupied.contains(cell) || !laid.insert(cell).second) {
       std::cerr << "layout belt at " << cell.x << ", " << cell.y << " skipped: the cell is taken\n";
       continue;
@@ -102,6 +117,10 @@ int SimulateCommand(const std::vector<std::string>& args) {
   const std::string name = std::filesystem::path(*stageFile).stem().string();
   const auto stage = ParseStageFile(*stageFile, name);
   if (!stage) return kBadFile;
+  if (std::optional<std::string> problem = Unplayable(*stage)) {
+    std::cerr << *stageFile << ": the simulation can't play this stage: " << *problem << "\n";
+    return kBadFile;
+  }
   std::shared_ptr<StageData> layout;
   if (layoutFile) {
     layout = ParseStageFile(*layoutFile, name);

@@ -1,16 +1,21 @@
 #include "engine/core/resources.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/files.h"
+#include "engine/core/json_excerpt.h"
 
 namespace engine {
 namespace {
 
 constexpr std::string_view kTag = "Resources";
+constexpr int kMaxRecordNesting = 64;
 
 std::optional<std::filesystem::path>& RootOverride() {
   static std::optional<std::filesystem::path> root;
@@ -56,7 +61,44 @@ std::optional<std::filesystem::path> Locate(std::string_view path, std::string_v
   return file;
 }
 
+// What stat says about a path, as the end of a sentence about it.
+std::optional<std::string> StatProblem(const std::filesystem::path& path, bool wantFolder) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    switch (errno) {
+      case ENOENT: return std::string("does not exist");
+      case ELOOP: return std::string("is a loop of symbolic links");
+      case ENOTDIR: return std::string("lies under a file, not a folder");
+      default: return std::string("can't be reached: ") + std::strerror(errno);
+    }
+  }
+  if (wantFolder && !S_ISDIR(info.st_mode)) return std::string("is not a folder");
+  if (!wantFolder && S_ISDIR(info.st_mode)) return std::string("is a folder");
+  return std::nullopt;
+}
+
+std::string MissingReason(std::string_view path, std::string_view extension) {
+  std::string reason = Resources::ProblemWith(path, extension);
+  return reason.empty() ? "its file can't be read" : reason;
+}
+
 }  // namespace
+
+std::string Resources::ProblemWith(std::string_view path, std::string_view extension) {
+  if (!IsSafeResourcePath(path)) return "the path is refused: it is absolute or climbs out of the content folder";
+  const std::filesystem::path root = ContentRoot();
+  if (std::optional<std::string> problem = StatProblem(root, true)) {
+    return "the content folder " + root.string() + " " + *problem;
+  }
+  const std::filesystem::path file = InRoot(root, path, extension);
+  if (std::optional<std::string> problem = StatProblem(file, false)) {
+    // The generated root may still hold it.
+    const std::filesystem::path generated = InRoot(GeneratedContentRoot(), path, extension);
+    if (!StatProblem(generated, false)) return {};
+    return file.string() + " " + *problem;
+  }
+  return {};
+}
 
 std::filesystem::path Resources::FindDefaultContentRoot() {
   if (const char* dir = std::getenv("GLAZEWORKS_CONTENT_DIR"); dir && *dir) return dir;
@@ -111,7 +153,7 @@ std::string Resources::LoadText(std::string_view path) {
   if (!file) return {};
   std::optional<std::string> text = Files::ReadAll(*file);
   if (!text) {
-    Log::Warning(kTag, "Missing text resource " + std::string(path));
+    Log::Warning(kTag, "Missing text resource " + std::string(path) + ": " + MissingReason(path, ".txt"));
     return {};
   }
   if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
@@ -123,7 +165,13 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
   if (!file) return std::nullopt;
   std::optional<std::string> text = Files::ReadAll(*file);
   if (!text) {
-    Log::Warning(kTag, "Missing record " + std::string(path));
+    Log::Warning(kTag, "Missing record " + std::string(path) + ": " + MissingReason(path, ".json"));
+    return std::nullopt;
+  }
+  // Records are shallow; a far deeper one could overflow the stack of whoever copies it.
+  if (!JsonNestingWithin(*text, kMaxRecordNesting)) {
+    Log::Warning(kTag, "Record " + std::string(path) + " nests deeper than " + std::to_string(kMaxRecordNesting) +
+                           " levels");
     return std::nullopt;
   }
   nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

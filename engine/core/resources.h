@@ -39,6 +39,11 @@ class Resources {
   // root that has it; nullopt when none has it or the path is refused.
   static std::optional<std::filesystem::path> FindFile(std::string_view path, std::string_view extension);
 
+  // Why a resource can't be loaded, naming the path and the reason (a refused
+  // path, a content folder that is missing, a file or a link loop, a missing
+  // file); empty when its file is there.
+  static std::string ProblemWith(std::string_view path, std::string_view extension);
+
   // Text asset; a leading UTF-8 byte-order mark is stripped. Empty when missing.
   static std::string LoadText(std::string_view path);
   static bool TextExists(std::string_view path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/json_excerpt.h"
 #include "engine/core/log.h"
 #include "engine/input/json_fields.h"
 
@@ -94,7 +95,7 @@ std::vector<ControllerMap> ParseControllerMaps(const nlohmann::json& record, Con
     for (const nlohmann::json& b : bindings) {
       if (!b.is_object() || !b.contains("action") || !b["action"].is_string() || !b.contains("element") ||
           !b["element"].is_string()) {
-        Log::Warning(kTag, "Controller maps " + where + ": malformed binding " + b.dump());
+        Log::Warning(kTag, "Controller maps " + where + ": malformed binding " + JsonExcerpt(b));
         continue;
       }
       std::string actionName = b["action"].get<std::string>();

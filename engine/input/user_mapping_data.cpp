@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_excerpt.h"
 #include "engine/core/log.h"
 #include "engine/input/json_fields.h"
 
@@ -54,7 +55,7 @@ std::vector<Pair> PairsFromJson(const nlohmann::json& entry, const char* field, 
   for (const nlohmann::json& b : entry[field]) {
     if (!b.is_object() || !b.contains("action") || !b["action"].is_string() || !b.contains("element") ||
         !b["element"].is_string()) {
-      Log::Warning(kTag, "User mapping data: malformed binding " + b.dump());
+      Log::Warning(kTag, "User mapping data: malformed binding " + JsonExcerpt(b));
       continue;
     }
     const InputAction* action = actions.FindByName(b["action"].get<std::string>());
@@ -141,6 +142,11 @@ ControllerMapSets ParseUserMappingData(std::string_view text, const ControllerMa
                                        const InputActionTable& actions) {
   ControllerMapSets result = defaults;
   if (text.empty()) return result;
+  // The format nests five levels; far deeper text is damage.
+  if (!JsonNestingWithin(text, 16)) {
+    Log::Warning(kTag, "User mapping data nests deeper than 16 levels; using the default maps");
+    return result;
+  }
   nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
   if (data.is_discarded() || !data.is_object()) {
     Log::Warning(kTag, "User mapping data is not valid JSON; using the default maps");

@@ -19,6 +19,12 @@ class Builder {
   // listed by several worlds has its problems reported once, naming them all.
   std::shared_ptr<StageData> Stage(std::string_view path, std::int32_t worldNumber, std::int32_t stageNumber,
                                    std::string_view nameOverride = {}, std::string use = {}) {
+    if (const std::string problem = engine::Resources::ProblemWith(path, ".txt"); !problem.empty()) {
+      AddForUse({ProblemSeverity::Error, ResourceName(path), "stage text can't be loaded: " + problem,
+                 std::string(path)},
+                use);
+      return nullptr;
+    }
     const TextResource resource = TextResource::Load(path);
     std::shared_ptr<StageData> stage;
     try {
@@ -108,17 +114,24 @@ CatalogueLoad GameDataLoader::Load(std::string_view resourcePath) {
   CatalogueLoad load;
   const std::optional<GameDataFile> file = engine::Resources::LoadRecord<GameDataFile>(resourcePath);
   if (!file) {
-    load.problems.push_back({ProblemSeverity::Error, "", "the catalogue resource is missing or malformed",
+    const std::string missing = engine::Resources::ProblemWith(resourcePath, ".json");
+    load.problems.push_back({ProblemSeverity::Error, "",
+                             "the catalogue resource is missing or malformed" + (missing.empty() ? "" : ": " + missing),
                              std::string(resourcePath)});
     return load;
   }
+  return Build(*file);
+}
+
+CatalogueLoad GameDataLoader::Build(const GameDataFile& file) {
+  CatalogueLoad load;
   Builder build(load.problems);
   GameDataManager::GameData data;
   // Parse order: worlds, demo worlds, title, menu (ovens and exits draw their IDs in it).
-  data.worldDatas = build.Worlds(file->worldDatas, false);
-  data.demoWorldDatas = build.Worlds(file->demoDatas, true);
-  data.titleStageData = build.Stage(file->titleData, 0, 0, "Title Stage");
-  data.menuStageData = build.Stage(file->menuData, 0, 0, "Menu Stage");
+  data.worldDatas = build.Worlds(file.worldDatas, false);
+  data.demoWorldDatas = build.Worlds(file.demoDatas, true);
+  data.titleStageData = build.Stage(file.titleData, 0, 0, "Title Stage");
+  data.menuStageData = build.Stage(file.menuData, 0, 0, "Menu Stage");
   build.NameUses();
   if (!load.HasErrors()) load.gameData = std::move(data);
   return load;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/game_data_file.h"
 #include "board/game_data_manager.h"
 #include "board/stage_validation.h"
 
@@ -24,4 +25,6 @@ class GameDataLoader {
   GameDataLoader() = delete;
 
   static CatalogueLoad Load(std::string_view resourcePath);
+  // The same from the catalogue record already read; its stage texts are resources.
+  static CatalogueLoad Build(const GameDataFile& file);
 };

@@ -227,26 +227,39 @@ std::shared_ptr<StageData> StageParser::ParseLevelData(std::string_view rawLevel
 
   ParseQueues queues;
   std::vector<std::u32string> rows;
+  // A text far beyond the largest board is refused before its pieces are
+  // made: one piece per character would cost hundreds of times its size.
+  auto tooLarge = [&](const std::string& what) {
+    return std::out_of_range("Stage text \"" + stage->stageName + "\" " + what + ", far beyond the largest board (" +
+                             std::to_string(BoardMaxWidth) + " x " + std::to_string(BoardMaxHeight) + ")");
+  };
+  constexpr std::size_t kLimit = MaxGridExtent;
   for (std::string_view line : stage_text::SplitLines(rawLevelData)) {
     switch (stage_text::Classify(line)) {
       case StageLineKind::Blank:
       case StageLineKind::Comment: break;
       case StageLineKind::Parameter: ParseStageParameter(*stage, queues, line); break;
-      case StageLineKind::GridRow: rows.push_back(stage_text::DecodeUtf8(line)); break;
+      case StageLineKind::GridRow: {
+        if (rows.size() == kLimit) throw tooLarge("has more than " + std::to_string(kLimit) + " grid rows");
+        // A character takes at most four bytes, so a longer line is too long whatever it holds.
+        const bool tooLong = line.size() > 4 * kLimit;
+        if (!tooLong) rows.push_back(stage_text::DecodeUtf8(line));
+        if (tooLong || rows.back().size() > kLimit) {
+          throw tooLarge("has a grid row (" + std::to_string(rows.size() + (tooLong ? 1 : 0)) +
+                         ") longer than " + std::to_string(kLimit) + " characters");
+        }
+        break;
+      }
     }
   }
   if (rows.empty()) throw std::out_of_range("Stage text \"" + stage->stageName + "\" has no grid row");
-  if (rows.size() > static_cast<std::size_t>(INT32_MAX) || rows[0].size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw std::out_of_range("Stage text \"" + stage->stageName + "\" is too large");
-  }
   const auto height = static_cast<std::int32_t>(rows.size());
   stage->boardHeight = height;
   stage->boardWidth = static_cast<std::int32_t>(rows[0].size());
 
   for (std::int32_t y = 0; y < height; ++y) {
     const std::u32string& row = rows[static_cast<std::size_t>(height - 1 - y)];
-    const std::size_t length = std::min<std::size_t>(row.size(), INT32_MAX);
-    for (std::size_t i = 0; i < length; ++i) ParseProp(*stage, queues, row[i], static_cast<std::int32_t>(i), y);
+    for (std::size_t i = 0; i < row.size(); ++i) ParseProp(*stage, queues, row[i], static_cast<std::int32_t>(i), y);
   }
 
   if (stage->startingPoint == StageData::INVALID_START && !stage->startPoints.empty()) {

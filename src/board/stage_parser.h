@@ -9,6 +9,8 @@
 // returns a whole record or throws (see board_errors.h); readers of outside
 // input catch std::exception. Main thread only.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +25,12 @@ class StageSimulation;
 class StageParser {
  public:
   StageParser() = delete;
+
+  // The most grid rows, and characters in a row, a text may have: four times
+  // the largest board's longer side. Larger texts are refused with
+  // std::out_of_range; those between this and the largest board parse, and
+  // the stage validation reports them.
+  static constexpr std::size_t MaxGridExtent = 4 * static_cast<std::size_t>(std::max(BoardMaxWidth, BoardMaxHeight));
 
   static std::shared_ptr<StageData> ParseLevelData(std::string_view rawLevelData, std::string_view levelName,
                                                    std::int32_t worldNumber, std::int32_t stageNumber);

@@ -27,19 +27,29 @@ class Checker {
   bool OnBoard(std::int32_t x, std::int32_t y) const {
     return x >= 0 && y >= 0 && x < stage_.boardWidth && y < stage_.boardHeight;
   }
+  // One line per kind of piece, however many lie off the board.
   template <typename Pieces>
   void PiecesOnBoard(const Pieces& pieces, std::string_view kind) {
+    std::size_t outside = 0;
+    std::string first;
     for (const auto& piece : pieces) {
-      if (!OnBoard(piece->X(), piece->Y())) {
-        Error(std::string(kind) + " at " + Cell(piece->X(), piece->Y()) + " lies outside the " +
-              std::to_string(stage_.boardWidth) + " x " + std::to_string(stage_.boardHeight) +
-              " board (a grid row longer than the first?)");
-      }
+      if (OnBoard(piece->X(), piece->Y())) continue;
+      if (outside++ == 0) first = Cell(piece->X(), piece->Y());
+    }
+    if (outside == 0) return;
+    const std::string board = std::to_string(stage_.boardWidth) + " x " + std::to_string(stage_.boardHeight) +
+                              " board (a grid row longer than the first?)";
+    if (outside == 1) {
+      Error(std::string(kind) + " at " + first + " lies outside the " + board);
+    } else {
+      Error(std::to_string(outside) + " " + std::string(kind) + "s lie outside the " + board + ", the first at " +
+            first);
     }
   }
   template <typename Pieces>
   void TargetsOnBoard(const Pieces& pieces, std::string_view kind) {
     for (const auto& piece : pieces) {
+      if (!OnBoard(piece->X(), piece->Y())) continue;  // reported with its kind already
       const Orientation facing = piece->orientation();
       const std::string where = std::string(kind) + " at " + Cell(piece->X(), piece->Y());
       if (facing < Orientation::Up || facing > Orientation::Right) {
@@ -150,16 +160,18 @@ bool IsValidStageName(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
+std::optional<std::string> BoardSizeProblem(const StageData& stage) {
+  if (stage.boardWidth <= BoardMaxWidth && stage.boardHeight <= BoardMaxHeight) return std::nullopt;
+  return "board of " + std::to_string(stage.boardWidth) + " x " + std::to_string(stage.boardHeight) +
+         " exceeds the largest board, " + std::to_string(BoardMaxWidth) + " x " + std::to_string(BoardMaxHeight);
+}
+
 std::vector<StageProblem> ValidateStage(const StageData& stage) {
   Checker check(stage);
   if (!IsValidStageName(stage.stageName)) {
     check.Error("stage name \"" + stage.stageName + "\" must be non-empty ASCII without \"/\", \"\\\" or \"..\"");
   }
-  if (stage.boardWidth > BoardMaxWidth || stage.boardHeight > BoardMaxHeight) {
-    check.Error("board of " + std::to_string(stage.boardWidth) + " x " + std::to_string(stage.boardHeight) +
-                " exceeds the largest board, " + std::to_string(BoardMaxWidth) + " x " +
-                std::to_string(BoardMaxHeight));
-  }
+  if (std::optional<std::string> size = BoardSizeProblem(stage)) check.Error(std::move(*size));
   check.PiecesOnBoard(stage.stations, "station");
   check.PiecesOnBoard(stage.pushers, "pusher");
   check.PiecesOnBoard(stage.fixedWalls, "wall");
@@ -178,6 +190,8 @@ std::vector<StageProblem> ValidateStage(const StageData& stage) {
   }
   CheckTeleporters(stage, check);
   CheckWinOrder(stage, check);
+  // A board past the largest one is refused whole; its pieces' targets don't matter.
+  if (BoardSizeProblem(stage)) return check.Take();
   check.TargetsOnBoard(stage.stations, "station");
   check.TargetsOnBoard(stage.pushers, "pusher");
   return check.Take();

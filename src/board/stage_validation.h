@@ -5,6 +5,7 @@
 // The catalogue refuses errors; the stage tool and the content tests report both.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct StageProblem {
 // "error" or "warning".
 std::string_view SeverityName(ProblemSeverity severity);
 
+// The board-size check alone: a board larger than the largest board, which
+// the simulation's per-cell tables can't hold; none when it fits.
+std::optional<std::string> BoardSizeProblem(const StageData& stage);
 // Record checks: name, board size, pieces and starting point on the board,
 // spawn spacing, teleporter ids, win order, targets.
 std::vector<StageProblem> ValidateStage(const StageData& stage);

@@ -122,9 +122,14 @@ bool Import(const Bytes& bytes, bool importingFromNetwork) {
   for (const auto& [key, text] : blob.strings) Merge(s.strings, key, text, times, importingFromNetwork);
   for (const auto& [key, value] : blob.ints) Merge(s.ints, key, value, times, importingFromNetwork);
   for (const PreferenceFloat& entry : blob.floats) Merge(s.floats, entry.key, entry.value, times, importingFromNetwork);
-  if (!blob.error) return true;
-  engine::Log::Error(kTag, "Preference blob is damaged " + *blob.error + "; the keys before it were loaded");
-  return false;
+  if (blob.error) {
+    engine::Log::Error(kTag, "Preference blob is damaged " + *blob.error + "; the keys before it were loaded");
+    return false;
+  }
+  for (const std::string& warning : blob.warnings) {
+    engine::Log::Warning(kTag, "Preference blob is damaged: " + warning + "; every key was loaded");
+  }
+  return blob.warnings.empty();
 }
 
 }  // namespace

@@ -63,8 +63,14 @@ PreferenceBlob ReadPreferenceBlob(const std::vector<std::uint8_t>& bytes) {
       entry.value = *value;
       blob.floats.push_back(std::move(entry));
     }
+    if (const std::uint64_t rest = reader.bitsLeft() / 8; rest > 0) {
+      blob.warnings.push_back(std::to_string(rest) + " byte" + (rest == 1 ? "" : "s") + " follow the last section");
+    }
   } catch (const SaveFormatError& e) {
     blob.error = std::string("in the ") + section + ": " + e.what();
+  }
+  if (!bytes.empty() && blob.formatByte != 0) {
+    blob.warnings.insert(blob.warnings.begin(), "format byte is " + std::to_string(blob.formatByte) + ", not 0");
   }
   return blob;
 }

@@ -30,6 +30,9 @@ struct PreferenceBlob {
   std::vector<PreferenceFloat> floats;
   // Where and why reading stopped; the entries before it were read.
   std::optional<std::string> error;
+  // Damage that did not stop reading: a format byte other than 0, bytes after
+  // the last section. Every entry was read.
+  std::vector<std::string> warnings;
 };
 
 // Counts above 65535 can't be written: the caller keeps each table below that.

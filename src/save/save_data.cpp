@@ -4,9 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_excerpt.h"
+
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
+
+// The record nests two levels (the object and its lists); anything far deeper
+// is damage, refused before parsing.
+constexpr int kMaxNesting = 16;
 
 struct FormatError {
   std::string message;
@@ -24,7 +30,7 @@ std::int32_t ToInt32(const nlohmann::json& value, const char* member) {
       }
     }
   }
-  throw FormatError{std::string(member) + " holds " + value.dump() + ", not a 32-bit integer"};
+  throw FormatError{std::string(member) + " holds " + engine::JsonExcerpt(value) + ", not a 32-bit integer"};
 }
 
 const nlohmann::json* Member(const nlohmann::json& object, const char* name) {
@@ -42,7 +48,7 @@ std::vector<std::string> TextList(const nlohmann::json& object, const char* name
       out.emplace_back();
       continue;
     }
-    if (!item.is_string()) throw FormatError{std::string(name) + " holds " + item.dump() + ", not a text"};
+    if (!item.is_string()) throw FormatError{std::string(name) + " holds " + engine::JsonExcerpt(item) + ", not a text"};
     out.push_back(item.get<std::string>());
   }
   return out;
@@ -64,7 +70,7 @@ void ReadInt(const nlohmann::json& object, const char* name, std::int32_t& field
 void ReadBool(const nlohmann::json& object, const char* name, bool& field) {
   const nlohmann::json* value = Member(object, name);
   if (!value) return;
-  if (!value->is_boolean()) throw FormatError{std::string(name) + " holds " + value->dump() + ", not true or false"};
+  if (!value->is_boolean()) throw FormatError{std::string(name) + " holds " + engine::JsonExcerpt(*value) + ", not true or false"};
   field = value->get<bool>();
 }
 
@@ -88,6 +94,10 @@ std::string SaveData::ToJson() const {
 
 SaveData::Parsed SaveData::FromJson(std::string_view text) {
   Parsed parsed;
+  if (!engine::JsonNestingWithin(text, kMaxNesting)) {
+    parsed.error = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return parsed;
+  }
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     parsed.error = "not JSON";

@@ -113,11 +113,30 @@ std::shared_ptr<StageData> CatalogueStage(const std::string& stageId) {
   return nullptr;
 }
 
+// The length of the layout text of the largest board, as the game writes it.
+std::size_t LargestLayoutText() {
+  static const std::size_t length = [] {
+    StageData largest;
+    largest.boardWidth = BoardMaxWidth;
+    largest.boardHeight = BoardMaxHeight;
+    largest.forceLandscape = true;  // the longest header
+    return StageParser::GetStageAsString(largest, {}, {}, true, true).size();
+  }();
+  return length;
+}
+
 std::shared_ptr<StageData> ParseLayout(const SaveData& data, const std::string& stageId) {
   std::optional<std::size_t> index = IndexOf(data.completedLevels, stageId);
   if (!index || *index >= data.completedLevelsLayouts.size()) return nullptr;
   const std::string& text = data.completedLevelsLayouts[*index];
   if (text.empty()) return nullptr;
+  // No board the game plays writes a longer one; parsing it whole would cost far more than it holds.
+  if (text.size() > LargestLayoutText()) {
+    engine::Log::Warning(kTag, "The stored layout of \"" + stageId + "\" is " + std::to_string(text.size()) +
+                                   " bytes, longer than the largest board's " + std::to_string(LargestLayoutText()) +
+                                   "; ignored");
+    return nullptr;
+  }
   try {
     return StageParser::ParseLevelData(text, stageId);
   } catch (const std::exception& e) {

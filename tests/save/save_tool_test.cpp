@@ -4,20 +4,15 @@
 #include "save/preference_blob.h"
 #include "save/save_data.h"
 #include "tools/save_report.h"
+#include "tests/save/container_bytes.h"
+#include "tests/save/container_bytes.h"
 
 namespace {
 
 using KWB::Bytes;
 const std::vector<KWB::SaveSlot> kSlots{{2, false}};
 
-Bytes Container(const Bytes& prefs, const std::string& progress) {
-  Bytes out{0};
-  for (const Bytes& blob : {prefs, Bytes(progress.begin(), progress.end())}) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(blob.size() >> (8 * i)));
-    out.insert(out.end(), blob.begin(), blob.end());
-  }
-  return out;
-}
+using testing_support::ContainerBytes;
 
 Bytes SomePreferences() {
   KWB::PreferenceBlob blob;
@@ -31,7 +26,7 @@ Bytes SomePreferences() {
 TEST(SaveTool, DumpShowsBlobsPreferencesInStoredOrderAndProgress) {
   SaveData progress;
   progress.visitedLevels = {"A1"};
-  const Bytes file = Container(SomePreferences(), progress.ToJson());
+  const Bytes file = ContainerBytes(SomePreferences(), progress.ToJson());
   const std::string expected =
       R"({"formatByte":0,"blobs":[{"slot":0,"blob":0,"length":)" + std::to_string(SomePreferences().size()) +
       R"(},{"slot":0,"blob":1,"length":)" + std::to_string(progress.ToJson().size()) +
@@ -78,14 +73,14 @@ TEST(SaveTool, CheckNamesWhatIsDamaged) {
     const char* problem;  // null: sound
   };
   const Case cases[] = {
-      {"fresh", Container(prefs, SaveData().ToJson()), nullptr},
+      {"fresh", ContainerBytes(prefs, SaveData().ToJson()), nullptr},
       {"format byte only", Bytes{0}, nullptr},
-      {"non-zero format byte", [] { Bytes f = Container({}, "{}"); f[0] = 3; return f; }(), "format byte is 3"},
+      {"non-zero format byte", [] { Bytes f = ContainerBytes({}, "{}"); f[0] = 3; return f; }(), "format byte is 3"},
       {"length past the end", Bytes{0, 9, 0, 0, 0, 1}, "claims 9 bytes"},
-      {"trailing bytes", [] { Bytes f = Container({}, "{}"); f.push_back(1); return f; }(), "follow the last blob"},
-      {"cut preferences", Container(cutPrefs, "{}"), "preference blob damaged in the floats"},
-      {"progress not JSON", Container({}, "{\"visitedLevels\":"), "progress record does not parse"},
-      {"unknown achievement", Container({}, R"({"completedAchievements":[80]})"), "achievement 80"},
+      {"trailing bytes", [] { Bytes f = ContainerBytes({}, "{}"); f.push_back(1); return f; }(), "follow the last blob"},
+      {"cut preferences", ContainerBytes(cutPrefs, "{}"), "preference blob damaged in the floats"},
+      {"progress not JSON", ContainerBytes({}, "{\"visitedLevels\":"), "progress record does not parse"},
+      {"unknown achievement", ContainerBytes({}, R"({"completedAchievements":[80]})"), "achievement 80"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> problems = save_tool::Check(c.file, kSlots);

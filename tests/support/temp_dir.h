@@ -17,12 +17,14 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Keeps the folder: the destructor removes nothing.
+  void Release() { path_.clear(); }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
  private:

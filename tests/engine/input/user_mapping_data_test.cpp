@@ -131,5 +131,23 @@ TEST_F(UserMappingDataTest, UnknownActionsAndElementsAreDroppedButTheValidDiffer
   EXPECT_EQ(logs.Count(LogType::Warning), 4u);  // Fly, the unknown key, the number, the binding not in defaults
 }
 
+TEST_F(UserMappingDataTest, DeeplyNestedDataNeitherCrashesNorIsPrinted) {
+  // A hundred thousand levels in one binding: refused before parsing.
+  stored = std::string(R"({"version":1,"maps":[)") + kGoodUndo + R"(,{"controller":"Keyboard","added":)" +
+           std::string(100'000, '[') + std::string(100'000, ']') + "}]}";
+  LogCapture logs;
+  system.LoadUserMappingData();
+  EXPECT_EQ(KeyboardMap().GetFirstElementMapWithAction(kUndo)->element, InputElement::FromKey(Key::Z));
+  EXPECT_TRUE(logs.Contains(LogType::Warning, "nests deeper than 16 levels"));
+
+  // Within the limit, a malformed binding is named by its kind.
+  stored = std::string(R"({"version":1,"maps":[)") + kGoodUndo +
+           R"(,{"controller":"Keyboard","category":"Default","layout":"Default","added":[[[["Redo"]]]]}]})";
+  logs.Clear();
+  system.LoadUserMappingData();
+  EXPECT_EQ(KeyboardMap().GetFirstElementMapWithAction(kUndo)->element, InputElement::FromKey(Key::U));
+  EXPECT_TRUE(logs.Contains(LogType::Warning, "malformed binding a list of 1 item"));
+}
+
 }  // namespace
 }  // namespace engine::input_test
