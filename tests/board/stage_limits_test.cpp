@@ -113,10 +113,12 @@ TEST_F(CataloguePaths, ARefusedOrMissingStageTextSaysWhy) {
   const CatalogueLoad load = GameDataLoader::Load("Data/game-data");
   ASSERT_EQ(load.problems.size(), 2u);
   EXPECT_EQ(load.problems[0].text,
-            "stage text can't be loaded: the path is refused: it is absolute or climbs out of the content folder");
+            "stage text can't be loaded: the path is refused: it is absolute or climbs out of the content folder "
+            "(listed by world 1)");
   EXPECT_EQ(load.problems[0].resource, "../../etc/passwd");
   EXPECT_EQ(load.problems[1].text,
-            "stage text can't be loaded: " + (dir / "Data/Stages/Gone.txt").string() + " does not exist");
+            "stage text can't be loaded: " + (dir / "Data/Stages/Gone.txt").string() +
+                                     " does not exist (listed by world 1)");
 }
 
 }  // namespace

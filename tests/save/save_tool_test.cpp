@@ -5,7 +5,6 @@
 #include "save/save_data.h"
 #include "tools/save_report.h"
 #include "tests/save/container_bytes.h"
-#include "tests/save/container_bytes.h"
 
 namespace {
 
@@ -56,12 +55,12 @@ TEST(SaveTool, DumpShowsTheStoredProgressTextWhenItDiffers) {
       {"not JSON", "{\"visitedLevels\":", false},
   };
   for (const Case& c : cases) {
-    const nlohmann::ordered_json dump = save_tool::Dump(Container({}, c.stored), kSlots);
+    const nlohmann::ordered_json dump = save_tool::Dump(ContainerBytes({}, c.stored), kSlots);
     EXPECT_EQ(dump["progress"].is_null(), !c.parses) << c.name;
     ASSERT_TRUE(dump.contains("storedProgress")) << c.name;
     EXPECT_EQ(dump["storedProgress"], c.stored) << c.name;
   }
-  EXPECT_FALSE(save_tool::Dump(Container({}, SaveData().ToJson()), kSlots).contains("storedProgress"));
+  EXPECT_FALSE(save_tool::Dump(ContainerBytes({}, SaveData().ToJson()), kSlots).contains("storedProgress"));
 }
 
 TEST(SaveTool, CheckNamesWhatIsDamaged) {
