@@ -3,6 +3,8 @@ add_library(glaze_options INTERFACE)
 target_compile_options(glaze_options INTERFACE -Wall -Wextra)
 # The simulation's generator and the save formats rely on exact IEEE arithmetic.
 target_compile_options(glaze_options INTERFACE -fno-fast-math)
+# Read through src/platform/phone_build.h.
+target_compile_definitions(glaze_options INTERFACE GLAZE_PHONE_BUILD=$<BOOL:${GLAZE_PHONE_BUILD}>)
 
 if(GLAZE_SANITIZE)
   target_compile_options(glaze_options INTERFACE

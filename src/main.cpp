@@ -7,7 +7,6 @@
 //                                    time, saves the last as PNG and quits
 //                                    (also --screenshot-after-frames N PATH)
 //   --content-dir DIR, --data-dir DIR override where content and the player's data live.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +36,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "engine/window/window.h"
+#include "input/input_action_id.h"
 
 namespace {
 
@@ -85,20 +85,14 @@ class Spin : public engine::Component {
   }
 };
 
-// Hands the pointer to the UI's event system until the game's input
-// subsystem does: SDL counts window points from the top left, the UI drawable
-// pixels from the bottom left.
+// Hands the pointer to the UI's event system until the game's menus do.
 class PointerToUi : public engine::Component {
  public:
-  PointerToUi(const engine::InputSystem& input, SDL_Window* window) : input_(input), window_(window) {}
+  explicit PointerToUi(const engine::InputSystem& input) : input_(input) {}
   void Update() override {
     engine::EventSystem* events = engine::EventSystem::current();
     if (!events) return;
-    int w = 1, h = 1, pw = 1, ph = 1;
-    SDL_GetWindowSize(window_, &w, &h);
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
-    glm::vec2 p = input_.pointerPosition();
-    glm::vec2 ui(p.x * pw / std::max(w, 1), (h - p.y) * ph / std::max(h, 1));
+    glm::vec2 ui = input_.pointerScreenPosition();
     if (ui != last_) events->SetPointerPosition(ui);
     last_ = ui;
     if (input_.GetPointerButtonDown(0)) events->PointerDown(0);
@@ -107,7 +101,6 @@ class PointerToUi : public engine::Component {
 
  private:
   const engine::InputSystem& input_;
-  SDL_Window* window_;
   glm::vec2 last_{-1.0f};
 };
 
@@ -128,11 +121,11 @@ engine::RichText& AddText(engine::RectTransform& parent, const std::string& text
 
 // The stand-in's UI: a title and a button on a canvas laid out for the
 // portrait phone screen.
-void BuildStandInUi(engine::Scene& scene, const engine::InputSystem& input, SDL_Window* window) {
+void BuildStandInUi(engine::Scene& scene, const engine::InputSystem& input) {
   using namespace engine;
   GameObject& events = scene.CreateGameObject("EventSystem");
   events.AddComponent<EventSystem>();
-  events.AddComponent<PointerToUi>(input, window);
+  events.AddComponent<PointerToUi>(input);
 
   GameObject& canvasObject = scene.CreateGameObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
@@ -256,9 +249,10 @@ int main(int argc, char** argv) {
   audio.mixer().LoadLayout("Audio/GameMixer");
   audio.AttachTo(engine);
 
-  // The game's actions and maps come with its input subsystem; until then the
-  // raw pointer drives the UI.
-  engine::InputSystem input{engine::InputActionTable{}};
+  // The game's actions with the shipped maps; the dispatcher over them comes
+  // with the game scene, once the save data is read.
+  engine::InputSystem input{GameInput::GameActionTable()};
+  input.LoadDefaultMapsFromContent();
   engine::SdlInput devices(input);
   input.SetRumbleOutput(&devices);
   window->AddEventListener([&devices](const SDL_Event& event) { devices.HandleEvent(event); });
@@ -266,7 +260,7 @@ int main(int argc, char** argv) {
 
   engine::Scene& scene = engine::SceneManager::CreateScene("Glazeworks");
   BuildStandInScene(scene);
-  BuildStandInUi(scene, input, window->handle());
+  BuildStandInUi(scene, input);
 
   if (options->screenshot) {
     engine.StepFrames(options->frames, 1.0 / 60.0);

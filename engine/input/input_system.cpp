@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/input/input_mapper.h"
+#include "engine/render/screen.h"
 
 namespace engine {
 namespace {
@@ -15,6 +16,11 @@ constexpr std::string_view kTag = "Input";
 std::ptrdiff_t ActionIndex(const std::vector<InputAction>& table, int actionId) {
   auto it = std::find_if(table.begin(), table.end(), [actionId](const InputAction& a) { return a.id == actionId; });
   return it == table.end() ? -1 : it - table.begin();
+}
+
+InputSystem*& CurrentSystem() {
+  static InputSystem* current = nullptr;
+  return current;
 }
 
 }  // namespace
@@ -34,11 +40,15 @@ InputSystem::InputSystem(InputActionTable actions, InputSettings settings)
   actionStates_.resize(actions_.actions().size());
   // Desktop start: the pointer is what the player holds until something else moves.
   SeedLastActiveController(ControllerKind::Mouse);
+  if (!CurrentSystem()) CurrentSystem() = this;
 }
 
 InputSystem::~InputSystem() {
   for (InputMapper* mapper : mappers_) mapper->system_ = nullptr;
+  if (CurrentSystem() == this) CurrentSystem() = nullptr;
 }
+
+InputSystem* InputSystem::Current() { return CurrentSystem(); }
 
 // ---- Maps ---------------------------------------------------------------------
 
@@ -442,6 +452,20 @@ bool InputSystem::GetPointerButtonDown(int button) const {
 
 bool InputSystem::GetPointerButtonUp(int button) const {
   return button >= 0 && button < kPointerButtonCount && pointerButtons_[button].wentUp();
+}
+
+void InputSystem::SetSurfaceSize(glm::vec2 windowPoints, glm::vec2 drawablePixels) {
+  // A minimised window reports no size; keep the last one.
+  if (windowPoints.x <= 0 || windowPoints.y <= 0 || drawablePixels.x <= 0 || drawablePixels.y <= 0) return;
+  surface_ = Surface{windowPoints, drawablePixels};
+}
+
+glm::vec2 InputSystem::pointerScreenPosition() const {
+  glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  Surface s = surface_.value_or(Surface{screen, screen});
+  glm::vec2 points(std::max(s.points.x, 1.0f), std::max(s.points.y, 1.0f));
+  glm::vec2 scale = s.pixels / points;
+  return {pointer_.x * scale.x, (points.y - pointer_.y) * scale.y};
 }
 
 std::vector<Controller> InputSystem::controllers() const {

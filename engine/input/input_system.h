@@ -63,6 +63,9 @@ class InputSystem {
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
 
+  // The live system (the first one made and not yet destroyed), or null.
+  static InputSystem* Current();
+
   const InputActionTable& actions() const { return actions_; }
   const InputSettings& settings() const { return settings_; }
 
@@ -118,8 +121,14 @@ class InputSystem {
   bool GetPointerButton(int button) const;
   bool GetPointerButtonDown(int button) const;
   bool GetPointerButtonUp(int button) const;
-  // Window pixels, origin at the top left.
+  // Window points, origin at the top left, as the device layer reports them.
   glm::vec2 pointerPosition() const { return pointer_; }
+  // Drawable pixels, origin at the bottom left: what cameras and the UI take.
+  glm::vec2 pointerScreenPosition() const;
+  // The window's size in points and its drawable size in pixels; the window
+  // hands them every frame. Until then (no window) the Screen's size serves
+  // for both, so the conversion only flips y.
+  void SetSurfaceSize(glm::vec2 windowPoints, glm::vec2 drawablePixels);
 
   const Controller& keyboard() const { return keyboard_; }
   const Controller& mouse() const { return mouse_; }
@@ -233,6 +242,11 @@ class InputSystem {
   std::array<ElementState, kPointerButtonCount> pointerButtons_{};
   ElementState pointerMotion_;
   glm::vec2 pointer_{0.0f, 0.0f};
+  struct Surface {
+    glm::vec2 points;
+    glm::vec2 pixels;
+  };
+  std::optional<Surface> surface_;
 
   std::vector<Event> queue_;
   std::vector<ElementDown> pendingDowns_;

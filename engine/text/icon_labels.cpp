@@ -53,6 +53,8 @@ const std::map<char32_t, std::string>& Labels() {
     m[0x03D0] = "R\u2192";
     m[0x03D1] = "R\u2193";
     m[0x03D5] = "R\u2190";
+    // The d-pad as one control: the pads' moves on the alternative bindings.
+    for (char32_t c : {0x03C3, 0x03C4, 0x03C6, 0x03D2}) m[c] = "D-Pad";
     return m;
   }();
   return labels;

@@ -4,6 +4,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/render/cursor.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/quality_settings.h"
@@ -147,6 +148,12 @@ void Window::PumpEvents() {
   SDL_GL_GetDrawableSize(window_, &w, &h);
   renderer_->presentWidth = w;
   renderer_->presentHeight = h;
+  // The pointer comes in window points; the input layer turns it into these pixels.
+  if (InputSystem* input = InputSystem::Current()) {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &pw, &ph);
+    input->SetSurfaceSize({pw, ph}, {w, h});
+  }
 }
 
 void Window::Present() {

@@ -8,6 +8,7 @@
 #include "platform/kwb_data.h"
 #include "platform/leaderboard_helper.h"
 #include "platform/localization_helper.h"
+#include "platform/phone_build.h"
 
 namespace KWB {
 namespace {
@@ -168,6 +169,8 @@ void ConsoleHelper::ResetForTests() {
   AndroidHelper::ResetForTests();
   GarbageCollectionManager::ResetForTests();
   LeaderboardHelper::ResetForTests();
+  KWB::PlatformSpecificProperties::SetActiveForTests(std::nullopt);
+  SetPhoneBuildForTests(std::nullopt);
 }
 
 }  // namespace KWB
