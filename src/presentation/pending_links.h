@@ -1,7 +1,7 @@
 #pragma once
 // Temporary stand-ins for the layers that land beside the camera, cinematics
-// and backdrop (world look records, play state, view switching, title
-// screen). Each shares its real counterpart's name and calls, so wiring the
+// and backdrop (world look records, shared property block, title screen,
+// the presentation's generator). Each shares its real counterpart's name and calls, so wiring the
 // real one is deleting its stand-in here. Main thread only.
 
 #include <cstdint>
@@ -12,7 +12,9 @@
 #include "engine/render/color.h"
 #include "engine/render/material.h"
 #include "events/scene_singleton.h"
+#include "gameplay/gameplay_manager.h"
 #include "gameplay/view.h"
+#include "gameplay/view_manager.h"
 
 enum class ParticleType : std::int32_t {
   None = 0,
@@ -40,27 +42,6 @@ struct WorldViewData {
   float cloudDensity = 0.0f;
   ParticleType particleType = ParticleType::None;
   Color scrimColor = Color::FromBytes(255, 239, 254, 10);
-};
-
-class GameplayManager {
- public:
-  static inline std::int32_t _cw = 0;
-  static std::int32_t currentWorldNumber() { return _cw; }
-};
-
-class ViewManager {
- public:
-  static View currentView() { return _currentView; }
-  static ViewManager* instance() {
-    static ViewManager manager;
-    return &manager;
-  }
-  void GoToView(View view) {
-    requested.push_back(view);
-    _currentView = view;
-  }
-  std::vector<View> requested;
-  static inline View _currentView = View::StartScreen;
 };
 
 class WorldViewDataManager {

@@ -1,9 +1,11 @@
 #pragma once
-// A headless game scene for the camera, scrim, cinematics and backdrop: an
-// engine on its manual clock, a main camera, a null display the test sizes,
-// and look records the test writes for the worlds it uses.
+// The camera, scrim, cinematics and backdrop over the headless scene harness:
+// a main camera, a null display the test sizes, look records the test writes
+// for the worlds it uses, and (BuildViews) a view manager whose three views
+// only answer to it.
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,30 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/tween/tween.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/i_view.h"
+#include "gameplay/view_manager.h"
 #include "platform/phone_build.h"
 #include "presentation/camera_controller.h"
 #include "presentation/pending_links.h"
+#include "tests/support/scene_harness.h"
 
 namespace presentation_test {
 
 inline engine::Color Rgb(float r, float g, float b) { return engine::Color(r, g, b, 1.0f); }
+
+// A view that only notes it was shown.
+class StubView : public engine::Component, public IView {
+ public:
+  explicit StubView(View v) : view_(v) {}
+  View view() const override { return view_; }
+  void HideView(float) override {}
+  void ShowView(float) override { ++shown; }
+  int shown = 0;
+
+ private:
+  View view_;
+};
 
 class PresentationTest : public ::testing::Test {
  protected:
@@ -40,11 +59,7 @@ class PresentationTest : public ::testing::Test {
 
   static void ResetStatics() {
     CameraController::ResetForTests();
-    KWB::SetPhoneBuildForTests(std::nullopt);
     WorldViewDataManager::records().clear();
-    GameplayManager::_cw = 0;
-    ViewManager::_currentView = View::StartScreen;
-    ViewManager::instance()->requested.clear();
   }
 
   void SetScreen(int width, int height) {
@@ -65,6 +80,20 @@ class PresentationTest : public ::testing::Test {
     return r;
   }
 
+  // A view manager over three stub views, on the start screen.
+  ViewManager& BuildViews() {
+    engine::GameObject& managerObject = scene->CreateGameObject("ViewManager", nullptr, false);
+    ViewManager& manager = managerObject.AddComponent<ViewManager>();
+    for (View v : {View::StartScreen, View::WorldSelect, View::Game}) {
+      engine::GameObject& object = scene->CreateGameObject(ViewName(v));
+      views.push_back(&object.AddComponent<StubView>(v));
+      manager._viewObjects.push_back(engine::Ref<engine::GameObject>(&object));
+    }
+    managerObject.SetActive(true);
+    return manager;
+  }
+  void GoTo(View v) { ViewManager::instance()->GoToView(v); }
+
   void Frame(double seconds = 1.0 / 60.0) { engine.StepFrame(seconds); }
   void Frames(int count, double seconds = 1.0 / 60.0) { engine.StepFrames(count, seconds); }
   // Frames until `seconds` of clock have passed.
@@ -72,12 +101,14 @@ class PresentationTest : public ::testing::Test {
     for (double t = 0.0; t < seconds - 1e-9; t += step) Frame(step);
   }
 
-  engine::Engine engine;
+  testing_support::SceneHarness game;
+  engine::Engine& engine = game.engine;
   std::shared_ptr<engine::NullDisplay> display;
   std::shared_ptr<engine::IDisplay> previousDisplay;
   engine::Scene* scene = nullptr;
   engine::GameObject* cameraObject = nullptr;
   engine::Camera* camera = nullptr;
+  std::vector<StubView*> views;
 };
 
 }  // namespace presentation_test
