@@ -1,13 +1,15 @@
 #include "presentation/intro_cinematic_animation_controller.h"
 
+#include "engine/core/game_object.h"
 #include "presentation/cinematic_controller.h"
 #include "presentation/pending_links.h"
 #include "presentation/scrim_controller.h"
 
 void IntroCinematicAnimationController::DisableScrim() {
-  // Only managers already found: an event never searches the scene.
-  if (!ScrimController::SoftExists() || !CinematicController::SoftExists()) return;
-  CinematicController::instance()->ReleaseIntroScrim();
+  // Only a scrim already found: an event never searches the scene. The intro
+  // plays under its controller, which knows whether it holds a scrim use.
+  if (!ScrimController::SoftExists()) return;
+  if (auto* cinematics = gameObject().GetComponentInParent<CinematicController>()) cinematics->ReleaseIntroScrim();
 }
 
 void IntroCinematicAnimationController::KickOffCredits() {
