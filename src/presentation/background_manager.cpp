@@ -89,7 +89,7 @@ void BackgroundManager::FitToCamera() {
   if (!camera) return;
   float distance = std::max(quad.localPosition.z, camera->nearClipPlane);
   float height = 2.0f * distance * std::tan(camera->fieldOfView * 0.5f * 0.017453292f);
-  // A margin keeps the edges out of sight while the camera turns.
-  float margin = 1.1f;
+  // A hair over, so no edge pixel shows the clear colour.
+  float margin = 1.01f;
   quad.localScale = glm::vec3(height * camera->aspect() * margin, height * margin, 1.0f);
 }
