@@ -23,6 +23,7 @@
 #include "input/input_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
+#include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
 
 namespace GameScenes {
@@ -32,24 +33,6 @@ struct GameSceneParts {
   ViewManager* viewManager = nullptr;
   std::vector<engine::Ref<engine::GameObject>> viewObjects;
 };
-
-void AddCamera(engine::Scene& scene) {
-  using namespace engine;
-  GameObject& cameraObject = scene.CreateGameObject("Main Camera");
-  cameraObject.transform().localPosition = {0, 0, -18};
-  cameraObject.AddComponent<Camera>().fieldOfView = 30;
-}
-
-// The sky behind the board until the world looks colour it.
-void AddBackdrop(engine::Scene& scene) {
-  using namespace engine;
-  GameObject& backdrop = scene.CreateGameObject("Backdrop");
-  backdrop.transform().localPosition = {0, 0, 30};
-  auto gradient = Material::Create("Glaze/Gradient", "Backdrop");
-  gradient->SetColor("_ColorTop", Color::FromBytes(255, 214, 236));
-  gradient->SetColor("_ColorBottom", Color::FromBytes(150, 196, 255));
-  backdrop.AddComponent<MeshRenderer>(Meshes::Quad({80, 80}), std::vector{gradient}).castShadows = false;
-}
 
 // Inactive until the Game view shows it.
 void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
@@ -76,9 +59,11 @@ void BuildGameScene(engine::Scene& scene) {
   }
   ScenePlatformObjects(scene);
   // Camera.
-  AddCamera(scene);
+  engine::Camera& camera = AddCameraRig(scene);
+  // Scrim and cinematics.
+  AddScrimAndCinematics(scene);
   // Backdrop.
-  AddBackdrop(scene);
+  AddBackdrop(scene, camera);
   // Gameplay controller.
   AddGameplayController(scene, parts);
   // The views are registered when the scene wakes, once every slot is built.

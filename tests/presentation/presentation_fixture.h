@@ -27,6 +27,18 @@ namespace presentation_test {
 
 inline engine::Color Rgb(float r, float g, float b) { return engine::Color(r, g, b, 1.0f); }
 
+// A look with its gradient, particle kind and cloud density.
+inline WorldViewData MakeLook(int world, engine::Color top, engine::Color bottom, ParticleType kind = ParticleType::None,
+                              float clouds = 0.0f) {
+  WorldViewData r;
+  r.worldNumber = world;
+  r.colorBackgroundGradientTop = top;
+  r.colorBackgroundGradientBottom = bottom;
+  r.particleType = kind;
+  r.cloudDensity = clouds;
+  return r;
+}
+
 // A view that only notes it was shown.
 class StubView : public engine::Component, public IView {
  public:
@@ -68,16 +80,10 @@ class PresentationTest : public ::testing::Test {
     engine::Screen::Refresh();
   }
 
-  // A look with its gradient, particle kind and cloud density.
+  // Registers the look of `world`.
   static WorldViewData& Look(int world, engine::Color top, engine::Color bottom,
                              ParticleType kind = ParticleType::None, float clouds = 0.0f) {
-    WorldViewData& r = WorldViewDataManager::records()[world];
-    r.worldNumber = world;
-    r.colorBackgroundGradientTop = top;
-    r.colorBackgroundGradientBottom = bottom;
-    r.particleType = kind;
-    r.cloudDensity = clouds;
-    return r;
+    return WorldViewDataManager::records()[world] = MakeLook(world, top, bottom, kind, clouds);
   }
 
   // A view manager over three stub views, on the start screen.
