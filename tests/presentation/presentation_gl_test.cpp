@@ -27,6 +27,9 @@
 #include "presentation/environment_particle_manager.h"
 #include "presentation/pending_links.h"
 #include "presentation/scrim_controller.h"
+#include "engine/render/timeline.h"
+#include "scenes/presentation_parts.h"
+#include "scenes/scene_parts.h"
 #include "tests/support/temp_dir.h"
 
 namespace presentation_test {
@@ -211,6 +214,26 @@ TEST_F(PresentationGlTest, TheGradientQuadFillsTheViewWithTheLooksColoursBeforeA
   EXPECT_NEAR(bottom.g, 220, 4);
   EXPECT_NEAR(bottom.b, 90, 4);
   Shot("backdrop_world1.png");
+}
+
+TEST_F(PresentationGlTest, TheIntroDrawsItsSequenceOverTheScrim) {
+  GameScenes::RegisterCinematicTemplates();
+  // Laid out as the game's screen canvases are.
+  engine::RectTransform& canvas = GameScenes::AddScreenCanvas(scene, "Cinematic Canvas");
+  GameObject& intro = engine::Instantiate(*engine::Templates::Find(GameScenes::INTRO_CINEMATIC), &canvas.transform());
+  auto* timeline = intro.GetComponent<engine::Timeline>();
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_TRUE(timeline->isPlaying()) << "plays by itself";
+  Run(3.8);
+  // The donut sits in the middle: its frosting covers the centre's sides, its hole shows the sky.
+  Pixel frosting = At(kWidth / 2 - 30, kHeight / 2);
+  Pixel hole = At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(hole.g, 200);
+  EXPECT_GT(frosting.r, 200);
+  EXPECT_LT(frosting.g, 180);
+  Shot("intro.png");
+  Run(1.4);
+  EXPECT_FALSE(timeline->isPlaying());
 }
 
 }  // namespace
