@@ -28,22 +28,41 @@ void BackgroundManager::Awake() {
   if (const WorldViewData* title = WorldViewDataManager::GetWorldViewData(0)) {
     _currentTopColor = title->colorBackgroundGradientTop;
     _currentBottomColor = title->colorBackgroundGradientBottom;
+    _hasColors = true;
   }
   EventBus::EventManager::Subscribe<&BackgroundManager::OnWorldColorsSet>(this);
 }
 
-void BackgroundManager::Start() { SetBackgroundColors(_currentTopColor, _currentBottomColor); }
+// Without the title's look the material keeps its own colours until a world's arrive.
+void BackgroundManager::Start() {
+  if (_hasColors) SetBackgroundColors(_currentTopColor, _currentBottomColor);
+}
 
 void BackgroundManager::OnDestroy() { EventBus::EventManager::Unsubscribe<&BackgroundManager::OnWorldColorsSet>(this); }
 
 void BackgroundManager::UpdateBackgroundColors(int world) {
   const WorldViewData* look = WorldViewDataManager::GetWorldViewData(world);
   if (!look) return;
+  if (!_hasColors) {
+    _currentTopColor = MaterialColor(ShaderProperty::ColorTop(), "_ColorTop");
+    _currentBottomColor = MaterialColor(ShaderProperty::ColorBottom(), "_ColorBottom");
+    _hasColors = true;
+  }
   _startTopColor = _currentTopColor;
   _startBottomColor = _currentBottomColor;
   _targetTopColor = look->colorBackgroundGradientTop;
   _targetBottomColor = look->colorBackgroundGradientBottom;
   _time = TRANSITION_TIME;
+}
+
+Color BackgroundManager::MaterialColor(int id, const char* name) const {
+  if (_useImage) {
+    if (!_image || !_image->material) return Color::clear();
+    glm::vec4 c = _image->material->GetColor(name);
+    return {c.r, c.g, c.b, c.a};
+  }
+  if (!_backgroundRenderer) return Color::clear();
+  return _backgroundRenderer->EffectiveColor(0, id);
 }
 
 void BackgroundManager::FixedUpdate() {

@@ -39,9 +39,11 @@ class BackgroundManager : public SceneSingleton<BackgroundManager> {
   void UpdateBackgroundColors(int world);
   void SetBackgroundColors(engine::Color top, engine::Color bottom);
   void FitToCamera();
+  engine::Color MaterialColor(int propertyId, const char* name) const;
 
   engine::Color _currentTopColor, _currentBottomColor;
   engine::Color _startTopColor, _startBottomColor;
   engine::Color _targetTopColor, _targetBottomColor;
   float _time = 0.0f;
+  bool _hasColors = false;
 };

@@ -231,6 +231,9 @@ void AddBackdrop(engine::Scene& scene, engine::Camera& camera) {
   GameObject& gradient = scene.CreateGameObject("Background", &camera.transform(), false);
   gradient.transform().localPosition = {0, 0, kGradientDistance};
   auto material = engine::Material::Create("Glaze/Gradient", "Background");
+  // The sky shown until the looks colour it.
+  material->SetColor("_ColorTop", Color::FromBytes(255, 214, 236));
+  material->SetColor("_ColorBottom", Color::FromBytes(150, 196, 255));
   auto& quad = gradient.AddComponent<engine::MeshRenderer>(engine::Meshes::Quad({1, 1}), std::vector{material});
   quad.castShadows = false;
   auto& background = gradient.AddComponent<BackgroundManager>();
