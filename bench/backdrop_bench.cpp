@@ -2,8 +2,10 @@
 // 1,000 particles each fading (one out, one in) and the clouds swapping, on
 // the null renderer. Each iteration is one whole engine frame of a scene that
 // holds only the backdrop; a new swap starts every 1 s (the fade time), so every frame fades, alternating between
-// two worlds. "allocs/frame" counts heap allocations in the frames between
-// swaps (the capture buffers are reused, so it should be 0 after the first).
+// two worlds. "allocs/frame" counts heap allocations per frame after the
+// first swap, swap frames left out: the capture buffers are reused, so what
+// remains is the engine's own frame (its routine scheduler lists the live
+// routines on every pass); BM_BackdropFrameIdle gives that base without fades.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -52,7 +54,7 @@ ParticleSystem& Kind(engine::Scene& scene, GameObject& parent, const char* name,
   return ps;
 }
 
-void BM_BackdropFrameDuringSwap(benchmark::State& state) {
+void Run(benchmark::State& state, bool swap) {
   engine::Engine engine;
   engine::Scene& scene = engine::SceneManager::CreateScene("Backdrop");
   GameObject& cameraObject = scene.CreateGameObject("Camera");
@@ -84,7 +86,7 @@ void BM_BackdropFrameDuringSwap(benchmark::State& state) {
       for (ParticleSystem* ps : {manager._autumnLeavesParticles.get(), manager._winterSnowParticles.get()}) {
         ps->Emit(1000 - ps->particleCount());
       }
-      EventBus::EventManager::SendEvent(EvWorldColorsSet(world));
+      if (swap) EventBus::EventManager::SendEvent(EvWorldColorsSet(world));
       world = world == 1 ? 2 : 1;
     }
     long before = gAllocations.load(std::memory_order_relaxed);
@@ -99,7 +101,11 @@ void BM_BackdropFrameDuringSwap(benchmark::State& state) {
   }
   state.counters["allocs/frame"] = counted ? static_cast<double>(allocations) / static_cast<double>(counted) : 0.0;
 }
+void BM_BackdropFrameDuringSwap(benchmark::State& state) { Run(state, true); }
+void BM_BackdropFrameIdle(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_BackdropFrameDuringSwap)->Unit(benchmark::kMillisecond)->Iterations(900)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BackdropFrameIdle)->Unit(benchmark::kMillisecond)->Iterations(900)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
