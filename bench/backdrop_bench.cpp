@@ -11,6 +11,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -19,7 +24,7 @@
 #include "engine/render/particle_system.h"
 #include "events/event_manager.h"
 #include "presentation/environment_particle_manager.h"
-#include "presentation/pending_links.h"
+#include "presentation/world_view_data_manager.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -60,12 +65,14 @@ void Run(benchmark::State& state, bool swap) {
   GameObject& cameraObject = scene.CreateGameObject("Camera");
   cameraObject.transform().localPosition = {0, 0, -18};
   cameraObject.AddComponent<engine::Camera>();
-  auto& looks = WorldViewDataManager::records();
-  looks[0].particleType = ParticleType::AutumnLeaves;
-  looks[1].particleType = ParticleType::WinterSnow;
-  looks[1].cloudDensity = 1.0f;
-  looks[2].particleType = ParticleType::AutumnLeaves;
-  looks[2].cloudDensity = 0.5f;
+  WorldViewDataManager::SetLoaderForTests([] {
+    auto look = [](int world, const char* kind, float clouds) {
+      return std::pair<std::string, nlohmann::json>{
+          "Data/WorldViewData/World" + std::to_string(world),
+          {{"worldNumber", world}, {"particleType", kind}, {"cloudDensity", clouds}}};
+    };
+    return std::vector{look(0, "AutumnLeaves", 0.0f), look(1, "WinterSnow", 1.0f), look(2, "AutumnLeaves", 0.5f)};
+  });
 
   GameObject& root = scene.CreateGameObject("Environment", nullptr, false);
   GameObject& container = scene.CreateGameObject("Particles", &root.transform());

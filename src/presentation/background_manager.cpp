@@ -9,7 +9,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "events/event_manager.h"
-#include "presentation/pending_links.h"
+#include "presentation/material_manager.h"
+#include "presentation/world_view_data_manager.h"
 
 using namespace engine;
 
@@ -88,7 +89,7 @@ void BackgroundManager::SetBackgroundColors(Color top, Color bottom) {
     return;
   }
   if (!_backgroundRenderer) return;
-  MaterialPropertyBlock& block = MaterialManager::propertyBlock;
+  MaterialPropertyBlock& block = MaterialManager::propertyBlock();
   _backgroundRenderer->GetPropertyBlock(block);
   block.SetColor(ShaderProperty::ColorTop(), top);
   block.SetColor(ShaderProperty::ColorBottom(), bottom);

@@ -5,7 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/render/cursor.h"
 #include "input/input_manager.h"
-#include "presentation/pending_links.h"
+#include "gameplay/view_manager.h"
 #include "presentation/scrim_controller.h"
 #include "save/save_manager.h"
 

@@ -9,7 +9,10 @@
 #include "engine/core/time.h"
 #include "engine/render/screen.h"
 #include "events/event_manager.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/view_manager.h"
 #include "presentation/camera_controller.h"
+#include "presentation/world_view_data_manager.h"
 #include "settings/settings_manager.h"
 
 using namespace engine;

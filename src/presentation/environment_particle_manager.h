@@ -18,7 +18,7 @@
 #include "engine/render/physics.h"
 #include "engine/tween/animation_curve.h"
 #include "events/event_records.h"
-#include "presentation/pending_links.h"
+#include "presentation/world_view_data.h"
 
 class EnvironmentParticleManager : public engine::Component {
  public:

@@ -2,7 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "presentation/cinematic_controller.h"
-#include "presentation/pending_links.h"
+#include "gameplay/view_manager.h"
+#include "menus/start_manager.h"
 #include "presentation/scrim_controller.h"
 
 void IntroCinematicAnimationController::DisableScrim() {

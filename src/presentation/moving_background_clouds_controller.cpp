@@ -3,7 +3,9 @@
 #include "engine/core/game_object.h"
 #include "engine/tween/tween.h"
 #include "events/event_manager.h"
-#include "presentation/pending_links.h"
+#include "gameplay/gameplay_manager.h"
+#include "presentation/presentation_random.h"
+#include "presentation/world_view_data_manager.h"
 
 using namespace engine;
 using EventBus::EventManager;

@@ -5,7 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "presentation/pending_links.h"
+#include "presentation/world_view_data_manager.h"
 
 using namespace engine;
 

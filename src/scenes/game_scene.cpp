@@ -21,6 +21,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
 #include "input/input_manager.h"
+#include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
@@ -33,6 +34,12 @@ struct GameSceneParts {
   ViewManager* viewManager = nullptr;
   std::vector<engine::Ref<engine::GameObject>> viewObjects;
 };
+
+// Recolours the shared materials per world and scrolls the belts. The
+// pointer buttons' material is made here: the pointer strip takes it too.
+void AddMaterialManager(engine::Scene& scene) {
+  scene.CreateGameObject("MaterialManager").AddComponent<MaterialManager>(std::make_shared<engine::UiMaterial>());
+}
 
 // Inactive until the Game view shows it.
 void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
@@ -62,6 +69,8 @@ void BuildGameScene(engine::Scene& scene) {
   engine::Camera& camera = AddCameraRig(scene);
   // Scrim and cinematics.
   AddScrimAndCinematics(scene);
+  // Material manager.
+  AddMaterialManager(scene);
   // Backdrop.
   AddBackdrop(scene, camera);
   // Gameplay controller.

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "gameplay/boot.h"
 #include "input/input_manager.h"
+#include "menus/start_manager.h"
 #include "presentation/cinematic_controller.h"
 #include "presentation/intro_cinematic_animation_controller.h"
 #include "presentation/scrim_controller.h"
@@ -133,7 +134,7 @@ TEST_F(CinematicTest, TheOutroReturnsToTheTitleAndKicksOffTheCreditsOnlyThere) {
   int n = 0;
   for (Case c : {Case{3.5f, true}, Case{2.0f, false}}) {
     SCOPED_TRACE("KickOffCredits at " + std::to_string(c.kickOff));
-    start.rolled.clear();
+    engine::LogCapture log;
     GoTo(View::Game);
     SaveManager::SetHasSeenOutro(false);
     controller->outroCinematicTemplate = Cinematic("Outro " + std::to_string(n++), 5.0f, "KickOffCredits", c.kickOff);
@@ -148,7 +149,7 @@ TEST_F(CinematicTest, TheOutroReturnsToTheTitleAndKicksOffTheCreditsOnlyThere) {
     Run(1.1);
     EXPECT_FALSE(CinematicController::outroCinematicIsPlaying);
     EXPECT_TRUE(SaveManager::GetHasSeenOutro());
-    EXPECT_EQ(start.rolled, c.rolls ? std::vector<bool>{true} : std::vector<bool>{});
+    EXPECT_EQ(log.Contains(engine::LogType::Info, "Credits requested (review after: yes)"), c.rolls);
   }
 }
 

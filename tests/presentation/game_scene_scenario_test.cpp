@@ -18,7 +18,7 @@
 #include "presentation/camera_controller.h"
 #include "presentation/cinematic_controller.h"
 #include "presentation/environment_particle_manager.h"
-#include "presentation/pending_links.h"
+#include "presentation/world_view_data_manager.h"
 #include "presentation/scrim_controller.h"
 #include "save/save_manager.h"
 #include "tests/presentation/presentation_fixture.h"
@@ -45,18 +45,8 @@ class Bystander : public engine::Component, public GameInput::IInputHandler {
 
 class GameSceneScenario : public ::testing::Test {
  protected:
-  GameSceneScenario() {
-    auto& looks = WorldViewDataManager::records();
-    looks.clear();
-    looks[0] = MakeLook(0, Color(1, 0.8f, 0.9f, 1), Color(0.6f, 0.75f, 1, 1), ParticleType::TwilightStars, 0.0f);
-    looks[1] = MakeLook(1, Color(1, 0.6f, 0.2f, 1), Color(1, 0.9f, 0.6f, 1), ParticleType::AutumnLeaves, 0.5f);
-    looks[2] = MakeLook(2, Color(0.2f, 0.3f, 0.7f, 1), Color(0.9f, 0.95f, 1, 1), ParticleType::WinterSnow, 1.0f);
-    game.WriteCatalogue({{{"A1", kBoard}, {"A2", kSmall}}, {{"B1", kSmall}}});
-  }
-  ~GameSceneScenario() override {
-    WorldViewDataManager::records().clear();
-    CinematicController::ResetForTests();
-  }
+  GameSceneScenario() { game.WriteCatalogue({{{"A1", kBoard}, {"A2", kSmall}}, {{"B1", kSmall}}}); }
+  ~GameSceneScenario() override { CinematicController::ResetForTests(); }
 
   testing_support::SceneHarness game;
 };
@@ -117,17 +107,25 @@ TEST_F(GameSceneScenario, CameraIntroAndWorldChangePlayInTheGameScene) {
   ASSERT_TRUE(game.StepUntil([] { return !CameraController::isTransitioning(); }));
   auto* particles = engine::SceneManager::FindFirstObjectOfType<EnvironmentParticleManager>(engine::FindObjects::ActiveObjects);
   ASSERT_NE(particles, nullptr);
+  // The shipped looks of worlds 0 and 2.
+  const WorldViewData* title = WorldViewDataManager::GetWorldViewData(0);
+  const WorldViewData* second = WorldViewDataManager::GetWorldViewData(2);
+  ASSERT_TRUE(title && second);
+  ASSERT_NE(title->particleType, second->particleType);
+  ASSERT_NE(second->particleType, ParticleType::None);
   EventBus::EventManager::SendEvent(EvWorldColorsSet(2));
   game.StepSeconds(1.0);
   BackgroundManager& background = *BackgroundManager::instance();
   EXPECT_TRUE(background.blending());
-  EXPECT_EQ(particles->currentParticleType(), ParticleType::WinterSnow);
-  EXPECT_TRUE(particles->SystemOf(ParticleType::WinterSnow)->isPlaying());
-  EXPECT_FALSE(particles->SystemOf(ParticleType::TwilightStars)->isEmitting());
+  EXPECT_EQ(particles->currentParticleType(), second->particleType);
+  EXPECT_TRUE(particles->SystemOf(second->particleType)->isPlaying());
+  if (title->particleType != ParticleType::None) {
+    EXPECT_FALSE(particles->SystemOf(title->particleType)->isEmitting());
+  }
   game.StepSeconds(1.1);
   EXPECT_FALSE(background.blending());
-  EXPECT_EQ(background.currentTopColor(), Color(0.2f, 0.3f, 0.7f, 1));
-  EXPECT_EQ(background.currentBottomColor(), Color(0.9f, 0.95f, 1, 1));
+  EXPECT_EQ(background.currentTopColor(), second->colorBackgroundGradientTop);
+  EXPECT_EQ(background.currentBottomColor(), second->colorBackgroundGradientBottom);
   EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u) << game.LogLines(engine::LogType::Error);
 }
 

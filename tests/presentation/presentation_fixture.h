@@ -4,8 +4,13 @@
 // for the worlds it uses, and (BuildViews) a view manager whose three views
 // only answer to it.
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,8 @@
 #include "gameplay/view_manager.h"
 #include "platform/phone_build.h"
 #include "presentation/camera_controller.h"
-#include "presentation/pending_links.h"
+#include "presentation/world_view_data_manager.h"
+#include "tests/presentation/test_looks.h"
 #include "tests/support/scene_harness.h"
 
 namespace presentation_test {
@@ -69,10 +75,7 @@ class PresentationTest : public ::testing::Test {
     ResetStatics();
   }
 
-  static void ResetStatics() {
-    CameraController::ResetForTests();
-    WorldViewDataManager::records().clear();
-  }
+  static void ResetStatics() { CameraController::ResetForTests(); }
 
   void SetScreen(int width, int height) {
     display->state.width = width;
@@ -81,9 +84,9 @@ class PresentationTest : public ::testing::Test {
   }
 
   // Registers the look of `world`.
-  static WorldViewData& Look(int world, engine::Color top, engine::Color bottom,
-                             ParticleType kind = ParticleType::None, float clouds = 0.0f) {
-    return WorldViewDataManager::records()[world] = MakeLook(world, top, bottom, kind, clouds);
+  WorldViewData& Look(int world, engine::Color top, engine::Color bottom, ParticleType kind = ParticleType::None,
+                      float clouds = 0.0f) {
+    return looks[world] = MakeLook(world, top, bottom, kind, clouds);
   }
 
   // A view manager over three stub views, on the start screen.
@@ -108,6 +111,7 @@ class PresentationTest : public ::testing::Test {
   }
 
   testing_support::SceneHarness game;
+  TestLooks looks;
   engine::Engine& engine = game.engine;
   std::shared_ptr<engine::NullDisplay> display;
   std::shared_ptr<engine::IDisplay> previousDisplay;

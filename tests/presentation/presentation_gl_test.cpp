@@ -25,11 +25,11 @@
 #include "events/event_manager.h"
 #include "presentation/background_manager.h"
 #include "presentation/environment_particle_manager.h"
-#include "presentation/pending_links.h"
 #include "presentation/scrim_controller.h"
 #include "engine/render/timeline.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
+#include "tests/presentation/test_looks.h"
 #include "tests/support/temp_dir.h"
 
 namespace presentation_test {
@@ -52,7 +52,6 @@ class PresentationGlTest : public ::testing::Test {
 
   void SetUp() override {
     engine::QualitySettings::Reset();
-    WorldViewDataManager::records().clear();
     window = engine::Window::Open(engine, {"presentation", kWidth, kHeight, false, false});
     ASSERT_NE(window, nullptr) << "no GL context: is SDL_VIDEODRIVER=offscreen available?";
     ui = std::make_unique<engine::gl::GlUiRenderer>(engine, window->renderer());
@@ -66,7 +65,6 @@ class PresentationGlTest : public ::testing::Test {
   void TearDown() override {
     ui.reset();
     window.reset();
-    WorldViewDataManager::records().clear();
     engine::QualitySettings::Reset();
   }
 
@@ -109,10 +107,11 @@ class PresentationGlTest : public ::testing::Test {
   GameObject* cameraObject = nullptr;
   engine::Camera* camera = nullptr;
   testing_support::TempDir shots;
+  TestLooks looks;
 };
 
 TEST_F(PresentationGlTest, TheScrimDimsAndTintsTheFrameAtFullStrengthAndLeavesNoTrace) {
-  WorldViewDataManager::records()[0].scrimColor = Color(1.0f, 0.5f, 1.0f, 0.04f);
+  looks[0].scrimColor = Color(1.0f, 0.5f, 1.0f, 0.04f);
   // The known frame: a grey panel with a white bar.
   engine::RectTransform& play = Canvas("Play UI", 0);
   FullScreen(engine::CreateUiObject("Panel", play)).gameObject().AddComponent<engine::Image>().SetColor({0.8f, 0.8f, 0.8f, 1});
@@ -152,7 +151,6 @@ TEST_F(PresentationGlTest, TheScrimDimsAndTintsTheFrameAtFullStrengthAndLeavesNo
 }
 
 TEST_F(PresentationGlTest, TheGradientQuadFillsTheViewWithTheLooksColoursBeforeAndAfterAWorldChange) {
-  auto& looks = WorldViewDataManager::records();
   looks[0].colorBackgroundGradientTop = Color(1, 0, 0, 1);
   looks[0].colorBackgroundGradientBottom = Color(0, 0, 1, 1);
   looks[0].particleType = ParticleType::TwilightStars;
