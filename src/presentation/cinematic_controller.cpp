@@ -108,5 +108,7 @@ void CinematicController::Finish(Kind kind) {
 
 void CinematicController::OnDestroy() {
   if (_watching && GameInput::InputManager::exists()) GameInput::InputManager::instance().ReleaseControl(*this);
-  ResetForTests();
+  // Nothing plays once the controller is gone.
+  introCinematicIsPlaying = false;
+  outroCinematicIsPlaying = false;
 }
