@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
+#include "presentation/audio_scene_objects.h"
 #include "input/input_manager.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
@@ -65,6 +66,8 @@ void BuildGameScene(engine::Scene& scene) {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }
   ScenePlatformObjects(scene);
+  // Music, sound effects and the narration voice: before anything that reads the beat.
+  PresentationAudio::AddAudioObjects(scene);
   // Camera.
   engine::Camera& camera = AddCameraRig(scene);
   // Scrim and cinematics.
