@@ -1,8 +1,8 @@
 // The scrim and the backdrop drawn by the GL backend on the offscreen driver,
 // through the game's own components: the scrim at full strength over a known
 // frame and gone again, and the gradient quad's top and bottom rows against
-// the look's colours before and after a world change. Screenshots go to
-// GLAZEWORKS_SCREENSHOT_DIR when it is set (else a temporary folder).
+// the look's colours before and after a world change. Screenshots are kept in
+// the build's artefacts folder (or GLAZEWORKS_SCREENSHOT_DIR when it is set).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +30,6 @@
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
 #include "tests/presentation/test_looks.h"
-#include "tests/support/temp_dir.h"
 
 namespace presentation_test {
 namespace {
@@ -79,7 +78,8 @@ class PresentationGlTest : public ::testing::Test {
 
   void Shot(const std::string& name) {
     const char* folder = std::getenv("GLAZEWORKS_SCREENSHOT_DIR");
-    std::filesystem::path dir = folder ? std::filesystem::path(folder) : shots.path();
+    std::filesystem::path dir = folder ? std::filesystem::path(folder) : std::filesystem::path(GLAZE_TEST_ARTEFACT_DIR);
+    std::filesystem::create_directories(dir);
     EXPECT_TRUE(window->Screenshot((dir / name).string())) << name;
   }
 
@@ -106,7 +106,6 @@ class PresentationGlTest : public ::testing::Test {
   std::unique_ptr<engine::gl::GlUiRenderer> ui;
   GameObject* cameraObject = nullptr;
   engine::Camera* camera = nullptr;
-  testing_support::TempDir shots;
   TestLooks looks;
 };
 
