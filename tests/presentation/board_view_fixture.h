@@ -1,0 +1,74 @@
+#pragma once
+// A headless scene for board view tests: an engine with the manual clock, a
+// fault-marker manager, and a look whose every pair is a different colour.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/render/renderer.h"
+#include "gameplay/offending_point_manager.h"
+#include "presentation/board_view_play.h"
+#include "presentation/world_view_data.h"
+
+inline WorldViewData DistinctLook() {
+  WorldViewData w;
+  w.worldNumber = 1;
+  float i = 0.0f;
+  auto next = [&i] {
+    i += 1.0f;
+    return engine::Color(std::fmod(i * 0.137f, 1.0f), std::fmod(i * 0.291f, 1.0f), std::fmod(i * 0.453f, 1.0f), 1);
+  };
+  for (engine::Color* c :
+       {&w.colorWalls, &w.emissiveWalls, &w.colorConveyorBelt, &w.emissiveConveyorBelt, &w.colorMetal, &w.emissiveMetal,
+        &w.colorFloorGeneric, &w.emissiveFloorGeneric, &w.colorGrout, &w.emissiveGrout, &w.colorCake, &w.emissiveCake,
+        &w.colorFrosting, &w.emissiveFrosting, &w.colorFrostingLight, &w.emissiveFrostingLight, &w.colorSprinkles,
+        &w.emissiveSprinkles, &w.colorSprinklesLight, &w.emissiveSprinklesLight, &w.colorWhippedCream,
+        &w.emissiveWhippedCream, &w.colorCherryLight, &w.emissiveCherryLight, &w.colorCherryDark,
+        &w.emissiveCherryDark, &w.colorToggleStation, &w.emissiveToggleStation, &w.colorIntersectionStation,
+        &w.emissiveIntersectionStation, &w.colorIntersectionStationStripe1, &w.emissiveIntersectionStationStripe1,
+        &w.colorIntersectionStationStripe2, &w.emissiveIntersectionStationStripe2, &w.colorFixedConveyorStation,
+        &w.emissiveFixedConveyorStation, &w.colorStartStationConveyor, &w.emissiveStartStationConveyor,
+        &w.colorStartStationBase, &w.emissiveStartStationBase, &w.colorEndStationLight, &w.emissiveEndStationLight,
+        &w.colorEndStationDark, &w.emissiveEndStationDark, &w.colorEmptyCake}) {
+    *c = next();
+  }
+  for (auto* list : {&w.colorsTeleportStationBase, &w.emissivesTeleportStationBase, &w.colorsTeleportStationPortal,
+                     &w.emissivesTeleportStationPortal, &w.colorsTeleportStationConveyor,
+                     &w.emissivesTeleportStationConveyor}) {
+    *list = {next(), next()};
+  }
+  return w;
+}
+
+class BoardViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoardViewPlay::ResetForTests();
+    BoardViewPlay::currentLook = &look;
+    markers = &scene.CreateGameObject("Markers").AddComponent<OffendingPointManager>();
+  }
+  void TearDown() override { BoardViewPlay::ResetForTests(); }
+
+  // A view object with one renderer of `slots` slots, all on one shared material.
+  engine::GameObject& ViewObject(int slots, const char* name = "View") {
+    engine::GameObject& go = scene.CreateGameObject(name);
+    auto mesh = engine::Meshes::Box();
+    std::vector<std::shared_ptr<engine::Material>> m(static_cast<std::size_t>(slots), lit);
+    go.AddComponent<engine::MeshRenderer>(mesh, std::move(m));
+    return go;
+  }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine.StepFrame();
+  }
+
+  engine::Engine engine;
+  engine::Scene& scene = engine::SceneManager::CreateScene("Board");
+  WorldViewData look = DistinctLook();
+  OffendingPointManager* markers = nullptr;
+  std::shared_ptr<engine::Material> lit = engine::Material::Create("Glaze/Lit");
+};
