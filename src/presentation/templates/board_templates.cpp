@@ -215,7 +215,6 @@ void BuildBelt(GameObject& root) {
   auto& controller = root.AddComponent<ConveyorMaterialController>();
   controller.edgeRenderers = RenderersOf({belt.entranceBeltEdge.get(), belt.exitBeltEdge.get(),
                                           belt.leftBeltEdge.get(), belt.rightBeltEdge.get()});
-  for (GameObject* c : corners) controller.edgeRenderers.emplace_back(c->GetComponent<engine::Renderer>());
 }
 
 void BuildWall(GameObject& root) { Part(View(root), "Wall", BoardMeshes::Wall(), 1); }
