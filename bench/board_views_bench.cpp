@@ -10,7 +10,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
+#include "gameplay/stage_manager.h"
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_view_play.h"
 #include "presentation/templates/board_templates.h"
@@ -25,7 +27,7 @@ void BM_ColourControllers(benchmark::State& state) {
   auto& markers = scene.CreateGameObject("Markers").AddComponent<OffendingPointManager>();
   WorldViewData look;
   look.colorMetal = {0.7f, 0.7f, 0.75f, 1};
-  BoardViewPlay::hasCurrentStage = true;
+  GameplayManager::currentStage = &scene.CreateGameObject("Stage").AddComponent<StageManager>();
   std::vector<ConveyorMaterialController*> controllers;
   std::vector<GridCell> marked;
   for (int i = 0; i < 2000; ++i) {
@@ -54,6 +56,7 @@ void BM_ColourControllers(benchmark::State& state) {
   }
   state.counters["allocations/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   BoardViewPlay::ResetForTests();
+  GameplayManager::ResetForTests();
 }
 // Argument: 0 idle, 1 flashing.
 BENCHMARK(BM_ColourControllers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "events/event_manager.h"
-#include "presentation/board_view_play.h"
+#include "gameplay/gameplay_manager.h"
 
 using EventBus::EventManager;
 
@@ -26,7 +26,7 @@ void OffendingPointManager::ObservePlaying(bool isPlaying) {
   _previouslyPlaying = isPlaying;
 }
 
-void OffendingPointManager::Update() { ObservePlaying(BoardViewPlay::isPlaying); }
+void OffendingPointManager::Update() { ObservePlaying(GameplayManager::isPlaying); }
 
 void OffendingPointManager::Awake() {
   if (instance && instance.get() != this) {

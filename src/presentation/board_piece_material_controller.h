@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "board/board_types.h"
+#include "gameplay/gameplay_manager.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/render/material.h"
@@ -79,7 +80,7 @@ class BoardPieceMaterialControllerBase : public BoardPieceMaterialControllerCore
 
   void Update() override {
     if (!_initialized || !_boardPiece) return;
-    if (BoardViewPlay::hasCurrentStage) {
+    if ((GameplayManager::currentStage != nullptr)) {
       float delta = 0.0f;
       if (OffendingPointManager::IsOffendingPoint(_position)) {
         _wasFlashing = true;

@@ -1,4 +1,5 @@
 #include "presentation/board_piece_material_controllers.h"
+#include "gameplay/gameplay_manager.h"
 
 #include <algorithm>
 
@@ -122,8 +123,8 @@ void TurntableStationMaterialController::SetColors(const TurntableConveyorBelt&,
 
 bool StartStationMaterialController::ShouldUpdateColors(const StartPoint& oven, float) {
   bool used = oven.HasAnyDonutFromHereMadeItToAnExit();
-  if (BoardViewPlay::isPlaying == _previouslyPlaying && used == _hasPreviouslySentDonut) return false;
-  _previouslyPlaying = BoardViewPlay::isPlaying;
+  if (GameplayManager::isPlaying == _previouslyPlaying && used == _hasPreviouslySentDonut) return false;
+  _previouslyPlaying = GameplayManager::isPlaying;
   _hasPreviouslySentDonut = used;
   return true;
 }
@@ -133,7 +134,7 @@ void StartStationMaterialController::SetColors(const StartPoint& oven, float del
   Color base = w.colorStartStationBase, baseE = w.emissiveStartStationBase;
   Color metal = w.colorMetal, metalE = w.emissiveMetal;
   Color belt = w.colorStartStationConveyor, beltE = w.emissiveStartStationConveyor;
-  if (BoardViewPlay::isPlaying && oven.HasAnyDonutFromHereMadeItToAnExit()) {
+  if (GameplayManager::isPlaying && oven.HasAnyDonutFromHereMadeItToAnExit()) {
     Brighten(w, base, baseE);
     Brighten(w, metal, metalE);
     Brighten(w, belt, beltE);
@@ -145,10 +146,10 @@ void StartStationMaterialController::SetColors(const StartPoint& oven, float del
 }
 
 bool EndStationMaterialController::ShouldUpdateColors(const EndPoint& exit, float) {
-  if (BoardViewPlay::isPlaying == _previouslyPlaying && exit.HasReceivedAnything == _hasPreviouslyRecievedDonut) {
+  if (GameplayManager::isPlaying == _previouslyPlaying && exit.HasReceivedAnything == _hasPreviouslyRecievedDonut) {
     return false;
   }
-  _previouslyPlaying = BoardViewPlay::isPlaying;
+  _previouslyPlaying = GameplayManager::isPlaying;
   _hasPreviouslyRecievedDonut = exit.HasReceivedAnything;
   return true;
 }
@@ -156,11 +157,11 @@ bool EndStationMaterialController::ShouldUpdateColors(const EndPoint& exit, floa
 void EndStationMaterialController::SetColors(const EndPoint& exit, float delta) {
   const WorldViewData& w = *worldData_;
   // While the factory runs only an exit nothing can feed flashes.
-  if (BoardViewPlay::isPlaying && !exit.AllowFlashingWhilePlaying) delta = 0.0f;
+  if (GameplayManager::isPlaying && !exit.AllowFlashingWhilePlaying) delta = 0.0f;
   Color light = w.colorEndStationLight, lightE = w.emissiveEndStationLight;
   Color dark = w.colorEndStationDark, darkE = w.emissiveEndStationDark;
   Color metal = w.colorMetal, metalE = w.emissiveMetal;
-  if (BoardViewPlay::isPlaying && exit.HasReceivedAnything) {
+  if (GameplayManager::isPlaying && exit.HasReceivedAnything) {
     Brighten(w, light, lightE);
     Brighten(w, dark, darkE);
     Brighten(w, metal, metalE);

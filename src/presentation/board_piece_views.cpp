@@ -1,4 +1,5 @@
 #include "presentation/board_piece_views.h"
+#include "gameplay/gameplay_manager.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -104,7 +105,7 @@ void IconController::SetIcon(StationType stationType, Orientation orientation) {
 }
 
 void PlayParticlesOnOvenFirstUse::Update() {
-  if (!BoardViewPlay::isPlaying) return;
+  if (!GameplayManager::isPlaying) return;
   if (!_startPoint) {
     if (auto* controller = GetComponent<StartStationMaterialController>()) _startPoint = controller->boardPiece();
     if (!_startPoint) return;

@@ -1,7 +1,7 @@
 #pragma once
-// What the board views read of play, the beat and sound, in one place until
-// the play state, the beat clock and the sound effects are wired in: plain
-// values the scene (and tests) set.
+// What the board views read of the beat, sound and the current world's look,
+// in one place until the beat clock, the sound effects and the look registry's
+// current-world query are wired in: plain values the scene (and tests) set.
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +20,6 @@ enum class BoardSound : std::uint8_t {
 };
 
 struct BoardViewPlay {
-  static inline bool hasCurrentStage = false;
-  static inline bool isPlaying = false;
-  static inline float speedModifier = 1.0f;
   // The beat time modulo 0.75, over 0.75.
   static inline float beatProgress = 0.0f;
   // The look of the current world; null is none.
@@ -31,8 +28,6 @@ struct BoardViewPlay {
   static inline std::function<void(BoardSound, float delay)> playSound;
 
   static void ResetForTests() {
-    hasCurrentStage = isPlaying = false;
-    speedModifier = 1.0f;
     beatProgress = 0.0f;
     currentLook = nullptr;
     playSound = nullptr;

@@ -1,4 +1,5 @@
 #include "presentation/donut_view.h"
+#include "gameplay/gameplay_manager.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ void DonutView::Trigger(const char* name) {
 }
 
 void DonutView::SpawnInDonut() {
-  if (_animator) _animator->SetFloat(SPEED_MULTIPLIER_PARAM, BoardViewPlay::speedModifier);
+  if (_animator) _animator->SetFloat(SPEED_MULTIPLIER_PARAM, GameplayManager::speedModifier);
   Trigger(SPAWN_IN_TRIGGER);
 }
 
@@ -88,8 +89,8 @@ void DonutView::CheckSetTeleportSpawnOutAnimation(const Donut& donut) {
 }
 
 void DonutView::Update() {
-  if (BoardViewPlay::speedModifier == _cachedSpeedModifier) return;
-  _cachedSpeedModifier = BoardViewPlay::speedModifier;
+  if (GameplayManager::speedModifier == _cachedSpeedModifier) return;
+  _cachedSpeedModifier = GameplayManager::speedModifier;
   if (_animator) _animator->SetFloat(SPEED_MULTIPLIER_PARAM, _cachedSpeedModifier);
 }
 

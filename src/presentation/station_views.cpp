@@ -1,4 +1,5 @@
 #include "presentation/station_views.h"
+#include "gameplay/gameplay_manager.h"
 
 #include "board/conveyor_belt.h"
 #include "board/station.h"
@@ -29,7 +30,7 @@ void StationViewBase::OnEnable() {
 }
 
 void StationViewBase::Update() {
-  if (_animator) _animator->SetFloat(SPEED_ID, BoardViewPlay::speedModifier * 4.0f);
+  if (_animator) _animator->SetFloat(SPEED_ID, GameplayManager::speedModifier * 4.0f);
 }
 
 void StampingStationView::OnResetAnimations() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "gameplay/gameplay_manager.h"
 #include "presentation/board_piece_material_controllers.h"
 #include "tests/presentation/board_view_fixture.h"
 #include "tests/support/allocation_counter.h"
@@ -99,7 +100,7 @@ std::vector<SlotCase> SlotCases() {
 TEST_F(BoardViewTest, EachControllerPaintsItsSlotsWithTheirPairsAndFlashesAllOfThem) {
   look.colorOffendingPoint = Color(1, 0, 0, 1);  // flash at full strength on the beat
   look.emissiveOffendingPoint = Color(0, 0, 1, 1);
-  BoardViewPlay::hasCurrentStage = true;
+  SetCurrentStage(true);
   for (const SlotCase& c : SlotCases()) {
     engine::GameObject& go = ViewObject(c.slots, c.name.c_str());
     c.make(go, look);
@@ -186,7 +187,7 @@ TEST_F(BoardViewTest, AnUnflaggedCellRepaintsOnceAndALostStageRepaintsOnce) {
   auto& c = go.AddComponent<FrostingStationMaterialController>();
   c.Initialize(look, StationAt());
   auto* r = go.GetComponent<engine::Renderer>();
-  BoardViewPlay::hasCurrentStage = true;
+  SetCurrentStage(true);
   std::vector<GridCell> marked{{2, 3}};
   markers->TakeOver(marked);
   BoardViewPlay::beatProgress = 0.0f;
@@ -209,7 +210,7 @@ TEST_F(BoardViewTest, AnUnflaggedCellRepaintsOnceAndALostStageRepaintsOnce) {
   marked = {{2, 3}};
   markers->TakeOver(marked);
   Step();
-  BoardViewPlay::hasCurrentStage = false;
+  SetCurrentStage(false);
   Step();
   EXPECT_EQ(r->EffectiveColor(1, kColor), look.colorFrosting);
   r->SetPropertyBlock(poke, 1);
@@ -222,14 +223,14 @@ TEST_F(BoardViewTest, AUsedOvenBrightensItsColoursOnlyWhilePlaying) {
   auto oven = std::make_shared<StartPoint>(Orientation::Up, 2, 3, 0);
   go.AddComponent<StartStationMaterialController>().Initialize(look, oven);
   auto* r = go.GetComponent<engine::Renderer>();
-  BoardViewPlay::hasCurrentStage = true;
-  BoardViewPlay::isPlaying = true;
+  SetCurrentStage(true);
+  GameplayManager::isPlaying = true;
   oven->NumberOfDeliveredDonuts = 1;
   Step();
   const Color expected = Color::Lerp(look.colorStartStationBase, look.colorUsedStationBrighten, 0.7f);
   ExpectNear(r->EffectiveColor(0, kColor), expected, "brightened base");
   ExpectNear(r->EffectiveColor(0, kEmission), look.emissiveStartStationBase, "emission unchanged (alpha 0)");
-  BoardViewPlay::isPlaying = false;
+  GameplayManager::isPlaying = false;
   Step();
   ExpectNear(r->EffectiveColor(0, kColor), look.colorStartStationBase, "back when play stops");
 }
@@ -241,8 +242,8 @@ TEST_F(BoardViewTest, AFlaggedExitFlashesWhileRunningOnlyWhenAllowed) {
     exit->AllowFlashingWhilePlaying = allowed;
     go.AddComponent<EndStationMaterialController>().Initialize(look, exit);
     auto* r = go.GetComponent<engine::Renderer>();
-    BoardViewPlay::hasCurrentStage = true;
-    BoardViewPlay::isPlaying = true;
+    SetCurrentStage(true);
+    GameplayManager::isPlaying = true;
     Step();  // a start clears the markers; the simulation lists its unfed exits after it
     std::vector<GridCell> marked{{2, 3}};
     markers->TakeOver(marked);
@@ -250,7 +251,7 @@ TEST_F(BoardViewTest, AFlaggedExitFlashesWhileRunningOnlyWhenAllowed) {
     Step();
     EXPECT_EQ(r->EffectiveColor(0, kColor) != look.colorEndStationLight, allowed) << allowed;
     // Stopped, every flagged exit flashes.
-    BoardViewPlay::isPlaying = false;
+    GameplayManager::isPlaying = false;
     BoardViewPlay::beatProgress = 0.1f;
     Step();
     EXPECT_NE(r->EffectiveColor(0, kColor), look.colorEndStationLight) << allowed;
@@ -261,7 +262,7 @@ TEST_F(BoardViewTest, AFlaggedExitFlashesWhileRunningOnlyWhenAllowed) {
 }
 
 TEST_F(BoardViewTest, IdleAndFlashingControllersAllocateNothingPerFrame) {
-  BoardViewPlay::hasCurrentStage = true;
+  SetCurrentStage(true);
   std::vector<GridCell> marked;
   std::vector<ConveyorMaterialController*> controllers;
   for (int i = 0; i < 50; ++i) {

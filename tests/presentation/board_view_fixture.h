@@ -10,7 +10,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/renderer.h"
+#include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
+#include "gameplay/stage_manager.h"
 #include "presentation/board_view_play.h"
 #include "presentation/world_view_data.h"
 
@@ -47,11 +49,21 @@ inline WorldViewData DistinctLook() {
 class BoardViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GameplayManager::ResetForTests();
     BoardViewPlay::ResetForTests();
     BoardViewPlay::currentLook = &look;
     markers = &scene.CreateGameObject("Markers").AddComponent<OffendingPointManager>();
   }
-  void TearDown() override { BoardViewPlay::ResetForTests(); }
+  void TearDown() override {
+    BoardViewPlay::ResetForTests();
+    GameplayManager::ResetForTests();
+  }
+
+  // A stage on screen, or none.
+  void SetCurrentStage(bool present) {
+    if (present && !stage) stage = &scene.CreateGameObject("Stage").AddComponent<StageManager>();
+    GameplayManager::currentStage = present ? stage : nullptr;
+  }
 
   // A view object with one renderer of `slots` slots, all on one shared material.
   engine::GameObject& ViewObject(int slots, const char* name = "View") {
@@ -70,5 +82,6 @@ class BoardViewTest : public ::testing::Test {
   engine::Scene& scene = engine::SceneManager::CreateScene("Board");
   WorldViewData look = DistinctLook();
   OffendingPointManager* markers = nullptr;
+  StageManager* stage = nullptr;
   std::shared_ptr<engine::Material> lit = engine::Material::Create("Glaze/Lit");
 };

@@ -2,6 +2,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/conveyor_belt.h"
+#include "gameplay/gameplay_manager.h"
 #include "board/station.h"
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
@@ -81,7 +82,7 @@ TEST_F(BoardPieceViewTest, AStationStampsOnlyWhenUsedAndRunsAtFourTimesTheSpeed)
   station.UsedThisTurn = true;
   view->AnimateStation(station);
   EXPECT_EQ(sounds.size(), 1u);
-  BoardViewPlay::speedModifier = 2.0f;
+  GameplayManager::speedModifier = 2.0f;
   Step();
   EXPECT_FLOAT_EQ(view->_animator->GetFloat("SpeedMultiplier"), 8.0f);
 }
@@ -124,7 +125,7 @@ TEST_F(BoardPieceViewTest, AnOvenPuffsWhenItsDeliveredCountRisesWhilePlayingNotO
   auto oven = std::make_shared<StartPoint>(Orientation::Up, 0, 0, 0);
   go.GetComponent<StartStationMaterialController>()->Initialize(look, oven);
   auto* puffs = go.GetComponent<PlayParticlesOnOvenFirstUse>();
-  BoardViewPlay::isPlaying = true;
+  GameplayManager::isPlaying = true;
   Step();
   EXPECT_FALSE(puffs->particleSystems[0]->isPlaying());
   oven->NumberOfDeliveredDonuts = 1;

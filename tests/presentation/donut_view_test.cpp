@@ -1,5 +1,6 @@
 // The donut view: layers, eased moves and jumps, leave triggers, speed.
 #include "board/donut.h"
+#include "gameplay/gameplay_manager.h"
 #include "engine/core/time.h"
 #include "presentation/donut_view.h"
 #include "presentation/templates/board_templates.h"
@@ -103,7 +104,7 @@ TEST_F(DonutViewTest, TheLeaveTriggerFiresByRemovalKindAtTheEndOfTheLastMove) {
 }
 
 TEST_F(DonutViewTest, SpeedIsWrittenOnceWhenItChanges) {
-  BoardViewPlay::speedModifier = 4.0f;
+  GameplayManager::speedModifier = 4.0f;
   Step();
   EXPECT_FLOAT_EQ(view->animator()->GetFloat(DonutView::SPEED_MULTIPLIER_PARAM), 4.0f);
   view->animator()->SetFloat(DonutView::SPEED_MULTIPLIER_PARAM, 9.0f);

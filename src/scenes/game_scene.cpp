@@ -1,0 +1,93 @@
+// The game scene. Its objects are made in one fixed order, which is also the
+// order their components update in each frame (stages and pooled views are
+// instantiated later, so they update after all of these):
+//   view manager, settings, input owners, music, sound effects and narration
+//   voice, camera, scrim and cinematics, material manager, backdrop, gameplay
+//   controller, fault markers, world select, title screen, menus, guidance.
+// Each subsystem adds its objects in its slot below.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/color.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/offending_point_manager.h"
+#include "gameplay/view_manager.h"
+#include "input/input_manager.h"
+#include "presentation/board_light.h"
+#include "scenes/game_scenes.h"
+#include "settings/settings_placement.h"
+#include "scenes/scene_parts.h"
+
+namespace GameScenes {
+namespace {
+
+struct GameSceneParts {
+  ViewManager* viewManager = nullptr;
+  std::vector<engine::Ref<engine::GameObject>> viewObjects;
+};
+
+void AddCamera(engine::Scene& scene) {
+  using namespace engine;
+  GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+  cameraObject.transform().localPosition = {0, 0, -18};
+  cameraObject.AddComponent<Camera>().fieldOfView = 30;
+}
+
+// The sky behind the board until the world looks colour it.
+void AddBackdrop(engine::Scene& scene) {
+  using namespace engine;
+  GameObject& backdrop = scene.CreateGameObject("Backdrop");
+  backdrop.transform().localPosition = {0, 0, 30};
+  auto gradient = Material::Create("Glaze/Gradient", "Backdrop");
+  gradient->SetColor("_ColorTop", Color::FromBytes(255, 214, 236));
+  gradient->SetColor("_ColorBottom", Color::FromBytes(150, 196, 255));
+  backdrop.AddComponent<MeshRenderer>(Meshes::Quad({80, 80}), std::vector{gradient}).castShadows = false;
+}
+
+// Inactive until the Game view shows it.
+void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
+  engine::GameObject& gameplay = scene.CreateGameObject("Gameplay", nullptr, false);
+  gameplay.AddComponent<GameplayManager>();
+  parts.viewObjects.push_back(engine::Ref<engine::GameObject>(&gameplay));
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Scene& scene) {
+  GameSceneParts parts;
+  // View manager.
+  parts.viewManager = &scene.CreateGameObject("ViewManager").AddComponent<ViewManager>();
+  // Settings: applied at the first start in the process.
+  AddSettingsManager(scene.CreateGameObject("Settings"));
+  // Input owners: the dispatcher (the save data is read by now, so the
+  // player's remapped controls are restored), the UI's event system and the
+  // pointer hand-off.
+  if (engine::InputSystem::Current()) {
+    GameInput::InputManager::CreateAtGameStart();
+  } else {
+    engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
+  }
+  ScenePlatformObjects(scene);
+  // Camera, and the board's light.
+  AddCamera(scene);
+  BoardLight::Apply(BoardLight::Default());
+  // Backdrop.
+  AddBackdrop(scene);
+  // Gameplay controller.
+  AddGameplayController(scene, parts);
+  // Fault markers.
+  scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
+  // The views are registered when the scene wakes, once every slot is built.
+  parts.viewManager->_viewObjects = parts.viewObjects;
+}
+
+}  // namespace GameScenes
