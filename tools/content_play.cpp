@@ -106,7 +106,7 @@ LayoutRun PlayLayout(const std::string& stageText, const std::string& name, cons
       if (found == beltAt.end() || run.firstDonutStep[found->second] >= 0) continue;
       run.firstDonutStep[found->second] = step;
       const auto& spawners = donut->SpawnerIds();
-      const auto oven = spawners.empty() ? ovenOrder.end() : ovenOrder.find(spawners.front());
+      const auto oven = spawners.empty() ? ovenOrder.end() : ovenOrder.find(spawners[0]);
       run.firstDonutOven[found->second] = oven == ovenOrder.end() ? -1 : oven->second;
     }
     run.mostExitsFirstFedInOneStep =
