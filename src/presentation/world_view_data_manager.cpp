@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/view_manager.h"
 #include "presentation/world_view_data_json.h"
 
 namespace {
@@ -50,6 +52,11 @@ const WorldViewData* WorldViewDataManager::GetWorldViewDataOrTitle(std::int32_t 
     engine::Log::Error(kTag, "World 0 has no look either; what needs a look is skipped");
   }
   return nullptr;
+}
+
+const WorldViewData* WorldViewDataManager::GetCurrentWorldViewData() {
+  if (ViewManager::currentView() == View::StartScreen) return GetWorldViewDataOrTitle(0);
+  return GetWorldViewDataOrTitle(GameplayManager::currentWorldNumber());
 }
 
 void WorldViewDataManager::SetLoaderForTests(Loader loader) {

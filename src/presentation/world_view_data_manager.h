@@ -27,6 +27,9 @@ class WorldViewDataManager {
   // the error above) world 0's; null only when world 0 has none either, which
   // is logged once.
   static const WorldViewData* GetWorldViewDataOrTitle(std::int32_t world);
+  // The look of the screen shown now: world 0's on the start screen, else the
+  // current world's (world 0's, after the error, when it has none).
+  static const WorldViewData* GetCurrentWorldViewData();
 
   // The records as the resource loader returns them: (resource path, record).
   using Loader = std::function<std::vector<std::pair<std::string, nlohmann::json>>()>;

@@ -23,6 +23,7 @@
 #include "gameplay/view_manager.h"
 #include "input/input_manager.h"
 #include "presentation/board_light.h"
+#include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
 #include "scenes/scene_parts.h"
@@ -53,6 +54,12 @@ void AddBackdrop(engine::Scene& scene) {
   backdrop.AddComponent<MeshRenderer>(Meshes::Quad({80, 80}), std::vector{gradient}).castShadows = false;
 }
 
+// Recolours the shared materials per world and scrolls the belts. The
+// pointer buttons' material is made here: the pointer strip takes it too.
+void AddMaterialManager(engine::Scene& scene) {
+  scene.CreateGameObject("MaterialManager").AddComponent<MaterialManager>(std::make_shared<engine::UiMaterial>());
+}
+
 // Inactive until the Game view shows it.
 void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
   engine::GameObject& gameplay = scene.CreateGameObject("Gameplay", nullptr, false);
@@ -80,6 +87,8 @@ void BuildGameScene(engine::Scene& scene) {
   // Camera, and the board's light.
   AddCamera(scene);
   BoardLight::Apply(BoardLight::Default());
+  // Material manager.
+  AddMaterialManager(scene);
   // Backdrop.
   AddBackdrop(scene);
   // Gameplay controller.
