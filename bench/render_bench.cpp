@@ -37,7 +37,7 @@
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
 #include "presentation/donut_view.h"
-#include "presentation/templates/board_meshes.h"
+#include "presentation/shared_materials.h"
 #include "presentation/templates/board_templates.h"
 
 namespace {
@@ -284,7 +284,8 @@ void BM_FrameLargestBoard(benchmark::State& state) {
   look.colorFrosting = {0.95f, 0.5f, 0.7f, 1};
   look.colorFrostingLight = {0.95f, 0.7f, 0.8f, 1};
   look.colorCake = {0.8f, 0.6f, 0.35f, 1};
-  BoardMaterials::ColorToppings(look);
+  SharedMaterials::Get(SharedMaterials::CAKE)->SetColorValue(look.colorCake);
+  SharedMaterials::Get(SharedMaterials::FROSTING)->SetColorValue(look.colorFrosting);
 
   engine::GameObject& board = scene.CreateGameObject("Board");
   auto take = [&](const char* name, int x, int y) -> engine::GameObject& {
@@ -348,7 +349,7 @@ void BM_FrameLargestBoard(benchmark::State& state) {
   auto step = [&] {
     t += 1.0f / 60.0f;
     if (motion == 1) {
-      BoardMaterials::Belt()->SetMainTextureOffset({0.0f, std::fmod(t, 1.0f)});
+      SharedMaterials::Get(SharedMaterials::BELT_BED)->SetMainTextureOffset({0.0f, std::fmod(t, 1.0f)});
       for (std::size_t i = 0; i < donuts.size(); ++i) {
         donuts[i]->localPosition.x = 7.0f + std::fmod(static_cast<float>(i * 7) + t, 48.0f);
       }

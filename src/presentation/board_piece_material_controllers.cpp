@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "presentation/world_view_data_manager.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void TeleportExitMaterialController::SetColors(const StartPoint& exit, float del
 }
 
 void PointerIndicatorMaterialController::OnEnable() {
-  const WorldViewData* look = BoardViewPlay::currentLook;
+  const WorldViewData* look = WorldViewDataManager::GetCurrentWorldViewData();
   if (!pointerRenderer || !look) return;
   pointerRenderer->GetPropertyBlock(propertyBlock, 0);
   propertyBlock.SetColor(engine::ShaderProperty::Color(), look->colorTutorialPointer);

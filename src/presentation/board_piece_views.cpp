@@ -6,7 +6,8 @@
 #include "board/utilities.h"
 #include "engine/render/renderer.h"
 #include "presentation/board_piece_material_controllers.h"
-#include "presentation/board_view_play.h"
+#include "presentation/pool_instance_pool.h"
+#include "presentation/world_view_data_manager.h"
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& piece, bool shown) {
@@ -57,7 +58,7 @@ void IconView::Awake() {
 }
 
 void IconView::SetIcon(StationType type) {
-  const WorldViewData* look = BoardViewPlay::currentLook;
+  const WorldViewData* look = WorldViewDataManager::GetCurrentWorldViewData();
   const int t = static_cast<int>(type);
   const bool any = type == StationType::Any;
   auto layer = [&](const engine::Ref<engine::GameObject>& icon, engine::Material* m, bool shown,
@@ -82,11 +83,11 @@ void IconView::SetIcon(StationType type) {
 }
 
 void IconController::SetIcon(StationType stationType, Orientation orientation) {
-  if (_currentHat && releaseHat) releaseHat(*_currentHat);
+  if (_currentHat) Pooling::InstancePool::ReleaseObj(_currentHat.get());
   _currentHat = nullptr;
-  const WorldViewData* look = BoardViewPlay::currentLook;
-  if (look && look->hatTemplate && takeHat) {
-    if (engine::GameObject* hat = takeHat(*look->hatTemplate)) {
+  const WorldViewData* look = WorldViewDataManager::GetCurrentWorldViewData();
+  if (look && look->hatTemplate) {
+    if (engine::GameObject* hat = Pooling::InstancePool::GetObj(look->hatTemplate)) {
       _currentHat = hat;
       engine::Transform& t = hat->transform();
       if (iconContainer) t.SetParent(&iconContainer->transform(), false);

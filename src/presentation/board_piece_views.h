@@ -67,10 +67,6 @@ class IconController final : public engine::Component {
   engine::Ref<engine::GameObject> rotationHandle;
   engine::Ref<engine::GameObject> _currentHat;
 
-  // Where hats come from and go back to; set by the scene (the instance pools).
-  static inline std::function<engine::GameObject*(const engine::Template&)> takeHat;
-  static inline std::function<void(engine::GameObject&)> releaseHat;
-
   void SetIcon(StationType stationType, Orientation orientation);
 };
 

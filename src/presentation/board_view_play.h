@@ -1,12 +1,11 @@
 #pragma once
-// What the board views read of the beat, sound and the current world's look,
-// in one place until the beat clock, the sound effects and the look registry's
-// current-world query are wired in: plain values the scene (and tests) set.
+// What the board views read of the beat and sound, in one place until the
+// beat clock and the sound effects are wired in: plain values the scene (and
+// tests) set.
 
 #include <cstdint>
 #include <functional>
 
-#include "presentation/world_view_data.h"
 
 // The station sounds the views ask for.
 enum class BoardSound : std::uint8_t {
@@ -22,14 +21,11 @@ enum class BoardSound : std::uint8_t {
 struct BoardViewPlay {
   // The beat time modulo 0.75, over 0.75.
   static inline float beatProgress = 0.0f;
-  // The look of the current world; null is none.
-  static inline const WorldViewData* currentLook = nullptr;
   // Plays a sound after `delay` seconds; empty when there is no sound manager.
   static inline std::function<void(BoardSound, float delay)> playSound;
 
   static void ResetForTests() {
     beatProgress = 0.0f;
-    currentLook = nullptr;
     playSound = nullptr;
   }
 };

@@ -4,18 +4,13 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
-#include "presentation/board_view_play.h"
+#include "presentation/material_manager.h"
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& layer, bool shown) {
   if (layer) layer->SetActive(shown);
 }
 }  // namespace
-
-engine::MaterialPropertyBlock& DonutView::SharedPropertyBlock() {
-  static engine::MaterialPropertyBlock block;
-  return block;
-}
 
 void DonutView::Awake() {
   if (auto found = gameObject().GetComponentsInChildren<engine::Animator>(true); !found.empty()) {
@@ -95,7 +90,7 @@ void DonutView::Update() {
 }
 
 void DonutView::UpdateColors(const WorldViewData& w, bool donutEmpty) {
-  engine::MaterialPropertyBlock& block = SharedPropertyBlock();
+  engine::MaterialPropertyBlock& block = MaterialManager::propertyBlock();
   const int color = engine::ShaderProperty::Color(), emission = engine::ShaderProperty::EmissionColor();
   auto paint = [&](engine::Renderer* r, int slot, const engine::Color& c, const engine::Color* e) {
     if (!r) return;

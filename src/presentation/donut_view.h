@@ -49,9 +49,6 @@ class DonutView final : public engine::Component {
   void OnDisable() override { _move = {}; }
   void Update() override;
 
-  // The block every view writing per-renderer colours shares.
-  static engine::MaterialPropertyBlock& SharedPropertyBlock();
-
  private:
   engine::Routine Move(std::shared_ptr<const Donut> donut, float time, Curve curve);
   void Trigger(const char* name);

@@ -283,6 +283,7 @@ TEST_F(BoardViewTest, IdleAndFlashingControllersAllocateNothingPerFrame) {
 
 TEST_F(BoardViewTest, ThePointerIndicatorTakesTheTutorialPointerPair) {
   look.colorTutorialPointer = Color(0.2f, 0.4f, 0.6f, 1);
+  InstallLook();
   engine::GameObject& go = ViewObject(1);
   go.SetActive(false);
   auto& pointer = go.AddComponent<PointerIndicatorMaterialController>();

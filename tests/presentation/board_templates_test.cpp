@@ -14,6 +14,8 @@
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
 #include "presentation/donut_view.h"
+#include "presentation/material_manager.h"
+#include "presentation/pool_instance_pool.h"
 #include "presentation/station_views.h"
 #include "presentation/templates/board_meshes.h"
 #include "presentation/templates/board_templates.h"
@@ -157,6 +159,10 @@ class BoardTemplatesTest : public BoardViewTest {
     BoardViewTest::SetUp();
     BoardTemplates::RegisterAll();
   }
+  void TearDown() override {
+    Pooling::InstancePool::ResetForTests();
+    BoardViewTest::TearDown();
+  }
 };
 
 TEST_F(BoardTemplatesTest, EveryTemplateIsBuiltSetUpAndGivenBackCleanly) {
@@ -166,10 +172,17 @@ TEST_F(BoardTemplatesTest, EveryTemplateIsBuiltSetUpAndGivenBackCleanly) {
     SmallBoard small;
     small.Build(board, look);
     for (const char* name : BoardTemplates::Names()) {
-      engine::GameObject& go = engine::Instantiate(*engine::Templates::Find(name), &board.transform());
-      EXPECT_EQ(go.transform().childCount() > 0 || go.GetComponent<FloorTileView>() != nullptr, true) << name;
-      go.SetActive(false);  // given back
-      go.SetActive(true);   // and taken again
+      const engine::Template* t = engine::Templates::Find(name);
+      engine::GameObject* go = Pooling::InstancePool::GetObj(t);
+      ASSERT_NE(go, nullptr) << name;
+      go->transform().SetParent(&board.transform(), false);
+      go->transform().localPosition = {2, 2, 0};
+      if (auto* r = go->GetComponent<RotatableObject>()) r->RotateObject(Orientation::Left);
+      Pooling::InstancePool::ReleaseObj(go);
+      EXPECT_FALSE(go->activeSelf()) << name;
+      // Taken again, the same view comes back: nothing new is made.
+      EXPECT_EQ(Pooling::InstancePool::GetObj(t), go) << name;
+      Pooling::InstancePool::ReleaseObj(go);
     }
     Step(3);
     EXPECT_GT(board.GetComponent<BoardFloorSurface>()->cellCount(), 0);
@@ -205,7 +218,8 @@ TEST_F(BoardTemplatesTest, TheSmallBoardDrawsEveryPieceInItsPalette) {
   auto window = engine::Window::Open(engine, {"board", 360, 360, false, false});
   ASSERT_NE(window, nullptr) << "no GL context";
   look = PastelLook();
-  BoardMaterials::ColorToppings(look);
+  InstallLook();
+  scene.CreateGameObject("Materials").AddComponent<MaterialManager>();
   engine::GameObject& cam = scene.CreateGameObject("Camera");
   cam.transform().localPosition = {3.0f, 1.2f, -9.0f};
   cam.transform().localRotation = glm::angleAxis(glm::radians(-18.0f), glm::vec3(1, 0, 0));

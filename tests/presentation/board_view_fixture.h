@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -15,6 +18,8 @@
 #include "gameplay/stage_manager.h"
 #include "presentation/board_view_play.h"
 #include "presentation/world_view_data.h"
+#include "presentation/world_view_data_json.h"
+#include "presentation/world_view_data_manager.h"
 
 inline WorldViewData DistinctLook() {
   WorldViewData w;
@@ -46,17 +51,55 @@ inline WorldViewData DistinctLook() {
   return w;
 }
 
+// The look as a record's JSON: its colours, colour lists and templates.
+inline nlohmann::json LookJson(const WorldViewData& w) {
+  nlohmann::json j = nlohmann::json::object();
+  auto colour = [](const engine::Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+  for (const auto& field : WorldViewDataJson::Fields()) {
+    std::visit(
+        [&](auto member) {
+          using T = std::decay_t<decltype(w.*member)>;
+          if constexpr (std::is_same_v<T, engine::Color>) {
+            j[std::string(field.name)] = colour(w.*member);
+          } else if constexpr (std::is_same_v<T, std::vector<engine::Color>>) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& c : w.*member) list.push_back(colour(c));
+            j[std::string(field.name)] = list;
+          } else if constexpr (std::is_same_v<T, WorldViewData::TemplateRef>) {
+            j[std::string(field.name)] = (w.*member) ? nlohmann::json((w.*member)->name) : nlohmann::json(nullptr);
+          } else if constexpr (std::is_same_v<T, std::int32_t>) {
+            j[std::string(field.name)] = w.*member;
+          }
+        },
+        field.member);
+  }
+  return j;
+}
+
 class BoardViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameplayManager::ResetForTests();
     BoardViewPlay::ResetForTests();
-    BoardViewPlay::currentLook = &look;
+    GameplayManager::SetCurrentWorldNumber(1);
+    InstallLook();
     markers = &scene.CreateGameObject("Markers").AddComponent<OffendingPointManager>();
   }
   void TearDown() override {
     BoardViewPlay::ResetForTests();
     GameplayManager::ResetForTests();
+    WorldViewDataManager::SetLoaderForTests(nullptr);
+  }
+
+  // Makes `look` (as it is now) world 1's record, the current world's.
+  void InstallLook() {
+    WorldViewData title = look;
+    title.worldNumber = 0;
+    look.worldNumber = 1;
+    WorldViewDataManager::SetLoaderForTests([title, current = look] {
+      return std::vector<std::pair<std::string, nlohmann::json>>{{"Data/WorldViewData/World00", LookJson(title)},
+                                                                 {"Data/WorldViewData/World01", LookJson(current)}};
+    });
   }
 
   // A stage on screen, or none.

@@ -88,10 +88,8 @@ TEST_F(BoardPieceViewTest, AStationStampsOnlyWhenUsedAndRunsAtFourTimesTheSpeed)
 }
 
 TEST_F(BoardPieceViewTest, HatLayersFollowTheTypeAndTheHandleTurnsWithThePusher) {
-  BoardViewPlay::currentLook = &look;
   look.hatTemplate = engine::Templates::Find(BoardTemplates::Hat);
-  IconController::takeHat = [](const engine::Template& t) { return &engine::Instantiate(t); };
-  IconController::releaseHat = [](engine::GameObject& hat) { engine::Destroy(hat); };
+  InstallLook();
   engine::GameObject& go = Take(BoardTemplates::Pusher);
   auto* icon = go.GetComponent<IconController>();
   const struct {
@@ -116,8 +114,10 @@ TEST_F(BoardPieceViewTest, HatLayersFollowTheTypeAndTheHandleTurnsWithThePusher)
   glm::quat expected = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0));
   glm::quat actual = icon->rotationHandle->transform().localRotation;
   EXPECT_NEAR(std::abs(glm::dot(actual, expected)), 1.0f, 1e-5f);
-  IconController::takeHat = nullptr;
-  IconController::releaseHat = nullptr;
+  // Each icon gives the last hat back to its pool first, so one hat serves them all.
+  engine::GameObject* last = icon->_currentHat.get();
+  icon->SetIcon(StationType::Plain, Orientation::Up);
+  EXPECT_EQ(icon->_currentHat.get(), last);
 }
 
 TEST_F(BoardPieceViewTest, AnOvenPuffsWhenItsDeliveredCountRisesWhilePlayingNotOnARestart) {

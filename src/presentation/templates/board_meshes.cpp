@@ -1,7 +1,5 @@
 #include "presentation/templates/board_meshes.h"
 
-#include "presentation/world_view_data.h"
-
 #include <cmath>
 #include <vector>
 
@@ -221,16 +219,6 @@ const std::shared_ptr<engine::Material>& Lit() {
   return m;
 }
 
-const std::shared_ptr<engine::Material>& Belt() {
-  static const auto m = [] {
-    auto belt = engine::Material::Create("Glaze/Belt", "Belt bed");
-    belt->SetTexture(engine::ShaderProperty::MainTex(),
-                     engine::Textures::Stripes(16, 4, engine::Color(1, 1, 1, 1), engine::Color(0.75f, 0.75f, 0.75f, 1)));
-    return belt;
-  }();
-  return m;
-}
-
 const std::shared_ptr<engine::Material>& Particle() {
   static const auto m = [] {
     auto p = engine::Material::Create("Glaze/Unlit", "Puff");
@@ -238,29 +226,6 @@ const std::shared_ptr<engine::Material>& Particle() {
     return p;
   }();
   return m;
-}
-
-const std::shared_ptr<engine::Material>& Topping(ToppingKind kind) {
-  static const auto materials = [] {
-    std::vector<std::shared_ptr<engine::Material>> m;
-    const char* names[] = {"Cake", "Frosting", "Sprinkles", "Whipped cream", "Cherry dark", "Cherry light"};
-    for (const char* name : names) m.push_back(engine::Material::Create("Glaze/Lit", name));
-    return m;
-  }();
-  return materials[static_cast<std::size_t>(kind)];
-}
-
-void ColorToppings(const WorldViewData& w) {
-  auto set = [](ToppingKind k, const engine::Color& c, const engine::Color& e) {
-    Topping(k)->SetColorValue(c);
-    Topping(k)->SetColor(engine::ShaderProperty::EmissionColor(), e);
-  };
-  set(ToppingKind::Cake, w.colorCake, w.emissiveCake);
-  set(ToppingKind::Frosting, w.colorFrosting, w.emissiveFrosting);
-  set(ToppingKind::Sprinkles, w.colorSprinkles, w.emissiveSprinkles);
-  set(ToppingKind::WhippedCream, w.colorWhippedCream, w.emissiveWhippedCream);
-  set(ToppingKind::CherryDark, w.colorCherryDark, w.emissiveCherryDark);
-  set(ToppingKind::CherryLight, w.colorCherryLight, w.emissiveCherryLight);
 }
 
 const std::shared_ptr<engine::Material>& EmptyCake() {

@@ -9,8 +9,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
-struct WorldViewData;
-
 namespace BoardMeshes {
 
 // Every mesh is centred on its cell's middle; templates place them at (0.5, 0.5).
@@ -53,14 +51,7 @@ const std::shared_ptr<engine::Mesh>& UnitQuad();
 namespace BoardMaterials {
 // White lit material every painted part shares.
 const std::shared_ptr<engine::Material>& Lit();
-// The scrolling belt bed.
-const std::shared_ptr<engine::Material>& Belt();
 const std::shared_ptr<engine::Material>& Particle();
-// The shared topping materials of the donut views, coloured per world.
-enum class ToppingKind { Cake, Frosting, Sprinkles, WhippedCream, CherryDark, CherryLight, Count };
-const std::shared_ptr<engine::Material>& Topping(ToppingKind kind);
-// Colours the topping materials in a world's palette.
-void ColorToppings(const WorldViewData& look);
 // The cake of a donut not yet available.
 const std::shared_ptr<engine::Material>& EmptyCake();
 }  // namespace BoardMaterials

@@ -14,6 +14,8 @@
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
 #include "presentation/donut_view.h"
+#include "presentation/pool_poolable_instance.h"
+#include "presentation/shared_materials.h"
 #include "presentation/station_views.h"
 #include "presentation/templates/board_meshes.h"
 
@@ -195,7 +197,7 @@ void AddIcon(GameObject& root, GameObject& view) {
 
 void BuildBelt(GameObject& root) {
   GameObject& view = View(root);
-  Part(view, "Belt", BoardMeshes::Belt(), 4).SetMaterial(0, BoardMaterials::Belt());
+  Part(view, "Belt", BoardMeshes::Belt(), 4).SetMaterial(0, SharedMaterials::Get(SharedMaterials::BELT_BED));
   auto& belt = root.AddComponent<BeltView>();
   auto rail = [&](const char* name, const glm::vec3& at, bool across) {
     MeshRenderer& r = Part(view, name, BoardMeshes::BeltRail(), 1, at);
@@ -343,12 +345,12 @@ void BuildDonut(GameObject& root) {
   MeshRenderer& sprinkles = Part(body, "Sprinkles", BoardMeshes::DonutSprinkles(), 1);
   MeshRenderer& cream = Part(body, "WhippedCream", BoardMeshes::DonutCream(), 1);
   MeshRenderer& cherry = Part(body, "Cherry", BoardMeshes::DonutCherry(), 2);
-  cake.SetMaterial(0, BoardMaterials::Topping(BoardMaterials::ToppingKind::Cake));
-  frosting.SetMaterial(0, BoardMaterials::Topping(BoardMaterials::ToppingKind::Frosting));
-  sprinkles.SetMaterial(0, BoardMaterials::Topping(BoardMaterials::ToppingKind::Sprinkles));
-  cream.SetMaterial(0, BoardMaterials::Topping(BoardMaterials::ToppingKind::WhippedCream));
-  cherry.SetMaterial(0, BoardMaterials::Topping(BoardMaterials::ToppingKind::CherryDark));
-  cherry.SetMaterial(1, BoardMaterials::Topping(BoardMaterials::ToppingKind::CherryLight));
+  cake.SetMaterial(0, SharedMaterials::Get(SharedMaterials::CAKE));
+  frosting.SetMaterial(0, SharedMaterials::Get(SharedMaterials::FROSTING));
+  sprinkles.SetMaterial(0, SharedMaterials::Get(SharedMaterials::SPRINKLES));
+  cream.SetMaterial(0, SharedMaterials::Get(SharedMaterials::WHIPPED_CREAM));
+  cherry.SetMaterial(0, SharedMaterials::Get(SharedMaterials::CHERRY_DARK));
+  cherry.SetMaterial(1, SharedMaterials::Get(SharedMaterials::CHERRY_LIGHT));
   donut._cakeView = &cake.gameObject();
   donut._frostingView = &frosting.gameObject();
   donut._sprinklesView = &sprinkles.gameObject();
@@ -376,7 +378,14 @@ const std::vector<const char*>& Names() {
 
 void RegisterAll() {
   if (engine::Templates::Find(Belt)) return;
-  auto add = [](const char* name, void (*build)(GameObject&)) { engine::Templates::Register({name, build, true}); };
+  // Every root carries its pool's settings: uncapped, released with the scene.
+  auto add = [](const char* name, void (*build)(GameObject&)) {
+    engine::Templates::Register({name, [build](GameObject& root) {
+                                   root.AddComponent<Pooling::PoolableInstance>();
+                                   build(root);
+                                 },
+                                 true});
+  };
   add(Belt, BuildBelt);
   add(WallCorner, BuildWall);
   add(WallSide, BuildWall);
