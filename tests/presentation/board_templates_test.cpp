@@ -14,6 +14,7 @@
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
 #include "presentation/donut_view.h"
+#include "events/event_manager.h"
 #include "presentation/material_manager.h"
 #include "presentation/pool_instance_pool.h"
 #include "presentation/station_views.h"
@@ -87,11 +88,18 @@ struct SmallBoard {
             look.colorFloorGeneric, look.emissiveFloorGeneric, look.colorGrout, look.emissiveGrout);
       }
     }
+    engine::MaterialPropertyBlock wallColors;
+    wallColors.SetColor(engine::ShaderProperty::Color(), look.colorWalls);
+    wallColors.SetColor(engine::ShaderProperty::EmissionColor(), look.emissiveWalls);
+    auto wall = [&](int x, int y) {
+      Put(board, BoardTemplates::WallSide, x, y).GetComponentsInChildren<engine::Renderer>().front()->SetPropertyBlock(
+          wallColors, 0);
+    };
     for (int x = -1; x <= kWidth; ++x) {
-      for (int y : {-1, kHeight}) Put(board, BoardTemplates::WallSide, x, y);
+      for (int y : {-1, kHeight}) wall(x, y);
     }
     for (int y = 0; y < kHeight; ++y) {
-      for (int x : {-1, kWidth}) Put(board, BoardTemplates::WallSide, x, y);
+      for (int x : {-1, kWidth}) wall(x, y);
     }
     auto belt = [&](int x, int y, Orientation o, ConveyorEdgeState edges) {
       auto p = std::make_shared<ConveyorBelt>(o, x, y, false);
@@ -211,15 +219,18 @@ TEST_F(BoardTemplatesTest, TheFloorWritesEachCellIntoOneSurface) {
   EXPECT_EQ(surface->cellCount(), 2);
 }
 
-// Offscreen: the small board in the pastel look, kept as a PNG beside the test binary.
+// Offscreen: the small board in world 1's look, kept as a PNG beside the test binary.
 TEST_F(BoardTemplatesTest, TheSmallBoardDrawsEveryPieceInItsPalette) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::QualitySettings::Reset();
   auto window = engine::Window::Open(engine, {"board", 360, 360, false, false});
   ASSERT_NE(window, nullptr) << "no GL context";
-  look = PastelLook();
-  InstallLook();
+  WorldViewDataManager::SetLoaderForTests(nullptr);  // the shipped records
+  const WorldViewData* world1 = WorldViewDataManager::GetWorldViewData(1);
+  ASSERT_NE(world1, nullptr);
+  look = *world1;
   scene.CreateGameObject("Materials").AddComponent<MaterialManager>();
+  EventBus::EventManager::SendEvent(EvWorldColorsSet(1));
   engine::GameObject& cam = scene.CreateGameObject("Camera");
   cam.transform().localPosition = {3.0f, 1.2f, -9.0f};
   cam.transform().localRotation = glm::angleAxis(glm::radians(-18.0f), glm::vec3(1, 0, 0));

@@ -53,7 +53,9 @@ const std::shared_ptr<engine::Mesh>& CornerPiece() {
 const std::shared_ptr<engine::Mesh>& Wall() {
   return Cached([] {
     MeshBuilder b;
-    b.AddRoundedBox(0, {1.0f, 1.0f, 0.8f}, 0.08f, 1, At(0, 0, -0.4f));
+    // A block with a narrower cap: the step reads as a bevel at board scale, in 24 triangles.
+    b.AddBox(0, {1.0f, 1.0f, 0.72f}, At(0, 0, -0.36f));
+    b.AddBox(0, {0.88f, 0.88f, 0.08f}, At(0, 0, -0.76f));
     return b.Build("wall");
   });
 }
