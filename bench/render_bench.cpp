@@ -5,12 +5,13 @@
 //
 // BM_FrameLitMeshes: 2000 and 600 mixed pieces (tiles, two-slot stations,
 // donuts) on a grid wider than the view, still or each turning its own way.
-// BM_FrameLargestBoard: a board of the largest size (63 x 101 cells) framed
+// BM_FrameLargestBoardSynthetic: a board of the largest size (63 x 101 cells) framed
 // whole in the portrait view, built the way the board views build it: one
 // floor tile renderer per cell (tile and grout slots, tinted through property
 // blocks under stations), a ring of 332 walls, 300 belts, 24 stations and 40
 // donuts, all under one board object: about 7000 renderers and 13700 draw
-// items. Arguments below.
+// items; kept for comparison with BM_FrameLargestBoard, the same board built
+// from the game's templates. Arguments below.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -29,6 +30,15 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/window/window.h"
+#include "board/conveyor_belt.h"
+#include "board/donut.h"
+#include "board/station.h"
+#include "presentation/board_light.h"
+#include "presentation/board_piece_material_controllers.h"
+#include "presentation/board_piece_views.h"
+#include "presentation/donut_view.h"
+#include "presentation/shared_materials.h"
+#include "presentation/templates/board_templates.h"
 
 namespace {
 
@@ -120,7 +130,7 @@ BENCHMARK(BM_FrameLitMeshes)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-void BM_FrameLargestBoard(benchmark::State& state) {
+void BM_FrameLargestBoardSynthetic(benchmark::State& state) {
   engine::Engine engine;
   auto window = OpenWindow(state, engine);
   if (!window) return;
@@ -238,10 +248,133 @@ void BM_FrameLargestBoard(benchmark::State& state) {
 // Arguments: antialiasing samples, floor tile (0 slab, 1 flat), motion (0
 // still, 1 running, 2 sliding), shadows. The default quality is 4 samples
 // without shadows.
-BENCHMARK(BM_FrameLargestBoard)
+BENCHMARK(BM_FrameLargestBoardSynthetic)
     ->ArgsProduct({{0, 4}, {0, 1}, {0, 1, 2}, {0}})
     ->Args({4, 0, 1, 1})
     ->Args({4, 0, 1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+
+// The largest board built from the game's board templates, as the stage
+// builder will: one floor object per cell writing into the board's floor
+// surface, a ring of 332 walls, 300 belts with their rails, 24 stations and
+// 40 donuts, all taken as views and coloured with a world's look.
+void BM_FrameLargestBoard(benchmark::State& state) {
+  engine::Engine engine;
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
+  BoardTemplates::RegisterAll();
+  engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
+  constexpr int kWidth = 63, kHeight = 101;
+  constexpr float kFov = 40.0f;
+  float visibleHeight = (kWidth + 2.0f) * 960.0f / 540.0f;
+  float distance = visibleHeight * 0.5f / std::tan(glm::radians(kFov * 0.5f));
+  engine::GameObject& cam = scene.CreateGameObject("Camera");
+  cam.transform().localPosition = {kWidth * 0.5f, kHeight * 0.5f, -distance};
+  cam.AddComponent<engine::Camera>().fieldOfView = kFov;
+  BoardLight::Apply(BoardLight::ForFramedBoard(kWidth, kHeight, distance));
+
+  WorldViewData look;
+  look.colorWalls = {0.5f, 0.55f, 0.7f, 1};
+  look.colorConveyorBelt = {0.3f, 0.3f, 0.34f, 1};
+  look.colorMetal = {0.7f, 0.7f, 0.75f, 1};
+  look.colorFloorGeneric = {0.85f, 0.82f, 0.78f, 1};
+  look.colorGrout = {0.4f, 0.38f, 0.36f, 1};
+  look.colorFrosting = {0.95f, 0.5f, 0.7f, 1};
+  look.colorFrostingLight = {0.95f, 0.7f, 0.8f, 1};
+  look.colorCake = {0.8f, 0.6f, 0.35f, 1};
+  SharedMaterials::Get(SharedMaterials::CAKE)->SetColorValue(look.colorCake);
+  SharedMaterials::Get(SharedMaterials::FROSTING)->SetColorValue(look.colorFrosting);
+
+  engine::GameObject& board = scene.CreateGameObject("Board");
+  auto take = [&](const char* name, int x, int y) -> engine::GameObject& {
+    engine::GameObject& go = engine::Instantiate(*engine::Templates::Find(name), &board.transform());
+    go.transform().localPosition = {x, y, 0};
+    return go;
+  };
+  std::vector<FloorTileView*> floor;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      floor.push_back(take(BoardTemplates::Floor, x, y).GetComponent<FloorTileView>());
+      floor.back()->SetColors(look.colorFloorGeneric, look.emissiveFloorGeneric, look.colorGrout, look.emissiveGrout);
+    }
+  }
+  engine::MaterialPropertyBlock wallBlock;
+  wallBlock.SetColor("_Color", look.colorWalls);
+  auto wall = [&](int x, int y) {
+    engine::GameObject& go = take(BoardTemplates::WallSide, x, y);
+    go.GetComponentsInChildren<engine::Renderer>().front()->SetPropertyBlock(wallBlock, 0);
+  };
+  for (int x = -1; x <= kWidth; ++x) {
+    wall(x, -1);
+    wall(x, kHeight);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    wall(-1, y);
+    wall(kWidth, y);
+  }
+  std::vector<std::shared_ptr<void>> pieces;
+  for (int i = 0; i < 300; ++i) {
+    int row = 8 + (i / 50) * 15, x = 6 + i % 50;
+    auto belt = std::make_shared<ConveyorBelt>(Orientation::Right, x, row, false);
+    engine::GameObject& go = take(BoardTemplates::Belt, x, row);
+    go.GetComponent<ConveyorMaterialController>()->Initialize(look, belt);
+    go.GetComponent<RotatableObject>()->RotateObject(Orientation::Right);
+    go.GetComponent<BeltView>()->SetEdgeState({false, false, true, true});
+    pieces.push_back(belt);
+  }
+  for (int i = 0; i < 24; ++i) {
+    int row = 9 + (i / 4) * 15, x = 8 + (i % 4) * 12;
+    auto station = std::make_shared<Station>(StationType::Frosting, Orientation::Down, x, row);
+    engine::GameObject& go = take(BoardTemplates::FrostingStation, x, row);
+    go.GetComponent<FrostingStationMaterialController>()->Initialize(look, station);
+    go.GetComponent<RotatableObject>()->RotateObject(Orientation::Down);
+    floor[static_cast<std::size_t>((row - 1) * kWidth + x)]->SetFloorColor(look.colorFrostingLight,
+                                                                            look.emissiveFrostingLight);
+    pieces.push_back(station);
+  }
+  std::vector<engine::Transform*> donuts;
+  for (int i = 0; i < 40; ++i) {
+    int row = 8 + (i % 6) * 15, x = 7 + (i * 7) % 48;
+    engine::GameObject& go = take(BoardTemplates::Donut, x, row);
+    go.GetComponent<DonutView>()->ShowDonutWithToppings(i % 2 ? 3 : 1);
+    donuts.push_back(&go.transform());
+  }
+  engine::QualitySettings::SetShadows(static_cast<engine::ShadowQuality>(state.range(2)));
+
+  // Still; running (belts scroll, donuts ride them); sliding (the whole board moves).
+  const int motion = static_cast<int>(state.range(1));
+  float t = 0.0f;
+  auto step = [&] {
+    t += 1.0f / 60.0f;
+    if (motion == 1) {
+      SharedMaterials::Get(SharedMaterials::BELT_BED)->SetMainTextureOffset({0.0f, std::fmod(t, 1.0f)});
+      for (std::size_t i = 0; i < donuts.size(); ++i) {
+        donuts[i]->localPosition.x = 7.0f + std::fmod(static_cast<float>(i * 7) + t, 48.0f);
+      }
+    } else if (motion == 2) {
+      board.transform().localPosition.y = -20.0f * std::fmod(t, 1.0f);
+    }
+  };
+  step();
+  engine.StepFrame();
+  for (auto _ : state) {
+    step();
+    engine.StepFrame();
+    glFinish();
+  }
+  state.counters["draws"] = window->renderer().lastDrawCalls();
+  state.counters["merged"] = window->renderer().lastMergedRuns();
+  state.counters["kept"] = window->renderer().lastFrameFromStillLayer();
+  engine::QualitySettings::SetShadows(engine::ShadowQuality::Disable);
+  state.counters["renderers"] = static_cast<double>(engine::Renderer::All().size());
+}
+// Arguments: antialiasing samples, motion (0 still, 1 running, 2 sliding),
+// shadows. The default quality is 4 samples without shadows.
+BENCHMARK(BM_FrameLargestBoard)
+    ->ArgsProduct({{4}, {0, 1, 2}, {0}})
+    ->Args({4, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

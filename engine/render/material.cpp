@@ -70,18 +70,18 @@ int ShaderProperty::Size() { static const int id = Shader::PropertyToID("_Size")
 int ShaderProperty::MultiplyColor() { static const int id = Shader::PropertyToID("_MultiplyColor"); return id; }
 
 Color PropertySet::GetColor(int id) const {
-  auto it = colors_.find(id);
-  return it == colors_.end() ? Color::clear() : it->second;
+  const Color* c = colors_.Find(id);
+  return c ? *c : Color::clear();
 }
 
 float PropertySet::GetFloat(int id) const {
-  auto it = floats_.find(id);
-  return it == floats_.end() ? 0.0f : it->second;
+  const float* f = floats_.Find(id);
+  return f ? *f : 0.0f;
 }
 
 glm::vec4 PropertySet::GetVector(int id) const {
-  auto it = vectors_.find(id);
-  return it == vectors_.end() ? glm::vec4(0.0f) : it->second;
+  const glm::vec4* v = vectors_.Find(id);
+  return v ? *v : glm::vec4(0.0f);
 }
 
 void PropertySet::Clear() {
@@ -91,9 +91,9 @@ void PropertySet::Clear() {
 }
 
 void PropertySet::Overlay(const PropertySet& over) {
-  for (const auto& [id, c] : over.colors_) colors_[id] = c;
-  for (const auto& [id, f] : over.floats_) floats_[id] = f;
-  for (const auto& [id, v] : over.vectors_) vectors_[id] = v;
+  for (const auto& [id, c] : over.colors_) colors_.Set(id, c);
+  for (const auto& [id, f] : over.floats_) floats_.Set(id, f);
+  for (const auto& [id, v] : over.vectors_) vectors_.Set(id, v);
 }
 
 Material::Material(std::shared_ptr<const Shader> shader, std::string materialName) : name(std::move(materialName)) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -70,43 +71,77 @@ struct ShaderProperty {
   static int MultiplyColor();
 };
 
+// Values of one kind by property id: a small flat list, since a set holds a
+// handful of properties. Clearing keeps the storage, so a block that is read,
+// changed and written back every frame allocates nothing once it has held its
+// properties.
+template <typename V>
+class PropertyList {
+ public:
+  using Entry = std::pair<int, V>;
+  const V* Find(int id) const {
+    for (const Entry& e : items_) {
+      if (e.first == id) return &e.second;
+    }
+    return nullptr;
+  }
+  void Set(int id, const V& v) {
+    for (Entry& e : items_) {
+      if (e.first == id) {
+        e.second = v;
+        return;
+      }
+    }
+    items_.emplace_back(id, v);
+  }
+  bool empty() const { return items_.empty(); }
+  std::size_t size() const { return items_.size(); }
+  void clear() { items_.clear(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<Entry> items_;
+};
+
 // Colour, float and vector values by property id. Shared shape of materials
 // and property blocks.
 class PropertySet {
  public:
-  void SetColor(int id, const Color& c) { colors_[id] = c; }
+  void SetColor(int id, const Color& c) { colors_.Set(id, c); }
   void SetColor(std::string_view name, const Color& c) { SetColor(Shader::PropertyToID(name), c); }
-  bool HasColor(int id) const { return colors_.count(id) != 0; }
+  bool HasColor(int id) const { return colors_.Find(id) != nullptr; }
   bool HasColor(std::string_view name) const { return HasColor(Shader::PropertyToID(name)); }
   // Transparent black when unset.
   Color GetColor(int id) const;
   Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
 
-  void SetFloat(int id, float v) { floats_[id] = v; }
+  void SetFloat(int id, float v) { floats_.Set(id, v); }
   void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
-  bool HasFloat(int id) const { return floats_.count(id) != 0; }
+  bool HasFloat(int id) const { return floats_.Find(id) != nullptr; }
   float GetFloat(int id) const;
   float GetFloat(std::string_view name) const { return GetFloat(Shader::PropertyToID(name)); }
 
-  void SetVector(int id, const glm::vec4& v) { vectors_[id] = v; }
+  void SetVector(int id, const glm::vec4& v) { vectors_.Set(id, v); }
   void SetVector(std::string_view name, const glm::vec4& v) { SetVector(Shader::PropertyToID(name), v); }
-  bool HasVector(int id) const { return vectors_.count(id) != 0; }
+  bool HasVector(int id) const { return vectors_.Find(id) != nullptr; }
   glm::vec4 GetVector(int id) const;
   glm::vec4 GetVector(std::string_view name) const { return GetVector(Shader::PropertyToID(name)); }
 
   bool isEmpty() const { return colors_.empty() && floats_.empty() && vectors_.empty(); }
+  // Keeps the storage for the next values.
   void Clear();
   // Values of `over` replace those of this set.
   void Overlay(const PropertySet& over);
 
-  const std::unordered_map<int, Color>& colors() const { return colors_; }
-  const std::unordered_map<int, float>& floats() const { return floats_; }
-  const std::unordered_map<int, glm::vec4>& vectors() const { return vectors_; }
+  const PropertyList<Color>& colors() const { return colors_; }
+  const PropertyList<float>& floats() const { return floats_; }
+  const PropertyList<glm::vec4>& vectors() const { return vectors_; }
 
  private:
-  std::unordered_map<int, Color> colors_;
-  std::unordered_map<int, float> floats_;
-  std::unordered_map<int, glm::vec4> vectors_;
+  PropertyList<Color> colors_;
+  PropertyList<float> floats_;
+  PropertyList<glm::vec4> vectors_;
 };
 
 class MaterialPropertyBlock : public PropertySet {};

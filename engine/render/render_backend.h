@@ -105,6 +105,8 @@ class NullRenderBackend final : public IRenderBackend {
   int drawItems = 0;
   int billboards = 0;
   int cameras = 0;
+  // The light of the last frame.
+  LightSettings light;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -27,19 +28,28 @@ CameraView ViewOf(const Camera& camera, const RenderFrame& frame) {
   return v;
 }
 
+// Live render systems, newest last.
+std::vector<RenderSystem*>& LiveSystems() {
+  static std::vector<RenderSystem*> live;
+  return live;
+}
+
 }  // namespace
 
+RenderSystem* RenderSystem::Current() { return LiveSystems().empty() ? nullptr : LiveSystems().back(); }
 
 RenderSystem::RenderSystem(Engine& engine, std::shared_ptr<IRenderBackend> backend)
     : engine_(engine), backend_(backend ? std::move(backend) : std::make_shared<NullRenderBackend>()) {
   inputHook_ = engine_.AddFrameHook(FramePhase::Input, [] { Screen::Refresh(); });
   renderHook_ = engine_.AddFrameHook(FramePhase::Render, [this] { Render(); });
   Screen::Refresh();
+  LiveSystems().push_back(this);
 }
 
 RenderSystem::~RenderSystem() {
   engine_.RemoveFrameHook(inputHook_);
   engine_.RemoveFrameHook(renderHook_);
+  std::erase(LiveSystems(), this);
 }
 
 RenderFrame RenderSystem::BuildFrame() const {
@@ -131,6 +141,7 @@ bool RenderSystem::Screenshot(const std::string& path) {
 
 void NullRenderBackend::Render(const RenderFrame& frame) {
   ++framesRendered;
+  light = frame.light;
   drawItems = billboards = 0;
   cameras = static_cast<int>(frame.cameras.size());
   for (const CameraView& v : frame.cameras) {

@@ -23,7 +23,12 @@ class RenderSystem {
   RenderSystem& operator=(const RenderSystem&) = delete;
 
   IRenderBackend& backend() { return *backend_; }
+  // The frame's light; scene code sets it through Current().
   LightSettings light;
+
+  // The render system drawing the frames (the last one made that still
+  // lives); null when there is none, as in tests without one.
+  static RenderSystem* Current();
 
   // What the next Render would draw (tests read it).
   RenderFrame BuildFrame() const;

@@ -6,6 +6,7 @@
 #include "engine/core/resources.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
+#include "presentation/templates/board_templates.h"
 #include "presentation/world_view_data_json.h"
 
 namespace {
@@ -14,6 +15,8 @@ constexpr std::string_view kFolder = "Data/WorldViewData";
 }  // namespace
 
 void WorldViewDataManager::LoadWorldViewData() {
+  // The records name the board templates.
+  BoardTemplates::RegisterAll();
   auto records = _loader ? _loader() : engine::Resources::LoadAll(kFolder);
   // Stored before it is filled: a load stopped by a duplicate is never retried.
   worldViewData = std::make_unique<std::map<std::int32_t, WorldViewData>>();

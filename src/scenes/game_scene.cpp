@@ -19,9 +19,11 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/offending_point_manager.h"
 #include "gameplay/view_manager.h"
 #include "presentation/audio_scene_objects.h"
 #include "input/input_manager.h"
+#include "presentation/board_light.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
@@ -68,8 +70,9 @@ void BuildGameScene(engine::Scene& scene) {
   ScenePlatformObjects(scene);
   // Music, sound effects and the narration voice: before anything that reads the beat.
   PresentationAudio::AddAudioObjects(scene);
-  // Camera.
+  // Camera, and the board's light.
   engine::Camera& camera = AddCameraRig(scene);
+  BoardLight::Apply(BoardLight::Default());
   // Scrim and cinematics.
   AddScrimAndCinematics(scene);
   // Material manager.
@@ -78,6 +81,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddBackdrop(scene, camera);
   // Gameplay controller.
   AddGameplayController(scene, parts);
+  // Fault markers.
+  scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }

@@ -9,6 +9,7 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "tests/support/allocation_counter.h"
 
 namespace engine {
 namespace {
@@ -68,6 +69,43 @@ TEST_F(RendererTest, SlotBlocksOverRendererBlockOverMaterial) {
 
   // The shared material stays untouched by blocks.
   EXPECT_EQ(lit->color(), Color(0.1f, 0.2f, 0.3f, 1));
+}
+
+TEST_F(RendererTest, RepaintingASlotEveryFrameAllocatesNothingOnceItHoldsItsProperties) {
+  MeshBuilder b;
+  b.AddBox(0, glm::vec3(1));
+  b.AddBox(1, glm::vec3(0.5f));
+  MeshRenderer& r = Add("Flashing", b.Build("two"), {lit, lit});
+  const int color = ShaderProperty::Color(), emission = ShaderProperty::EmissionColor();
+  MaterialPropertyBlock block;
+  auto repaint = [&](float t) {
+    for (int slot = 0; slot < 2; ++slot) {
+      r.GetPropertyBlock(block, slot);
+      block.SetColor(color, Color(t, 0, 0, 1));
+      block.SetColor(emission, Color(0, t, 0, 1));
+      r.SetPropertyBlock(block, slot);
+    }
+  };
+  repaint(0.0f);  // the first write makes the slots' storage
+  test_support::AllocationScope scope;
+  for (int frame = 1; frame <= 100; ++frame) repaint(frame / 100.0f);
+  EXPECT_EQ(scope.count(), 0);
+  EXPECT_EQ(r.EffectiveColor(1, color), Color(1, 0, 0, 1));
+  EXPECT_EQ(r.EffectiveColor(0, emission), Color(0, 1, 0, 1));
+}
+
+TEST_F(RendererTest, SceneCodeSetsTheFrameLightThroughTheCurrentRenderSystem) {
+  ASSERT_EQ(RenderSystem::Current(), &render);
+  RenderSystem::Current()->light.shadowDistance = 150.0f;
+  RenderSystem::Current()->light.direction = glm::vec3(0, 0, 1);
+  engine.StepFrame();
+  EXPECT_FLOAT_EQ(backend->light.shadowDistance, 150.0f);
+  EXPECT_EQ(backend->light.direction, glm::vec3(0, 0, 1));
+  {
+    RenderSystem inner{engine, std::make_shared<NullRenderBackend>()};
+    EXPECT_EQ(RenderSystem::Current(), &inner);
+  }
+  EXPECT_EQ(RenderSystem::Current(), &render);
 }
 
 TEST_F(RendererTest, SharedMaterialsChangeEveryUserAndInstancesOnlyTheirOwner) {
