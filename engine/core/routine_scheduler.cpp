@@ -168,9 +168,10 @@ bool RoutineScheduler::Due(const Entry& e, Pass pass) const {
 }
 
 void RoutineScheduler::Resume(Pass pass) {
-  // Routines started during this pass wait for the next one.
-  std::vector<std::uint64_t> ids;
-  ids.reserve(entries_.size());
+  // Routines started during this pass wait for the next one. The list is
+  // taken from the member, so a pass started from inside a step gets its own.
+  std::vector<std::uint64_t> ids = std::move(resumeIds_);
+  ids.clear();
   for (const Entry& e : entries_) ids.push_back(e.id);
   for (std::uint64_t id : ids) {
     Entry* e = Find(id);
@@ -181,6 +182,7 @@ void RoutineScheduler::Resume(Pass pass) {
     }
     if (Due(*e, pass)) Step(*e);
   }
+  resumeIds_ = std::move(ids);
   Sweep();
 }
 

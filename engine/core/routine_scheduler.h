@@ -54,6 +54,8 @@ class RoutineScheduler {
   void Sweep();
 
   std::vector<Entry> entries_;
+  // Kept between passes so a frame's resumes allocate nothing.
+  std::vector<std::uint64_t> resumeIds_;
   std::uint64_t nextId_ = 1;
   std::uint64_t current_ = 0;
 };
