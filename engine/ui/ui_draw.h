@@ -34,7 +34,18 @@ struct Sprite {
   glm::vec2 size{0.0f};
 };
 
-// A shader name and its properties ("_Color", "_Size", "_MultiplyColor", ...).
+// A shader name and its properties. The GL renderer knows these shaders:
+//   "UI/Default"   texture times vertex colour times "_Color" (white when unset).
+//   "UI/Text"      glyph coverage with the font material's face, outline,
+//                  underlay, specular and reflection colours.
+//   "UI/Scrim"     multiplies what is already drawn under the image by
+//                  "_MultiplyColor" (white: no tint) and a dimming from "_Size"
+//                  (0 none to 2 full, 40 % of the brightness kept), as the
+//                  scene's "Glaze/Scrim"; the image's colour and texture are
+//                  not used.
+//   "UI/Gradient"  "_ColorBottom" at the rectangle's bottom to "_ColorTop" at
+//                  its top, alpha times the vertex alpha.
+// Any other name draws as "UI/Default".
 class UiMaterial {
  public:
   explicit UiMaterial(std::string shader = "UI/Default") : shader(std::move(shader)) {}

@@ -113,11 +113,29 @@ void main() {
 }
 )";
 
+// Bottom to top of the quad; v_uvRect holds the quad's own uv box, so a
+// sprite's sub-rectangle still runs the whole way.
+constexpr const char* kGradientFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_uvRect;
+uniform vec4 u_colorTop;
+uniform vec4 u_colorBottom;
+out vec4 o_color;
+void main() {
+  float t = clamp((v_uv.y - v_uvRect.y) / max(v_uvRect.w - v_uvRect.y, 1e-6), 0.0, 1.0);
+  vec4 c = mix(u_colorBottom, u_colorTop, t);
+  o_color = vec4(c.rgb, c.a * v_color.a);
+}
+)";
+
 void Uniform(GLint location, glm::vec4 c) {
   if (location >= 0) glUniform4f(location, c.r, c.g, c.b, c.a);
 }
 
 bool IsText(const UiMaterial* m) { return m && m->shader == "UI/Text"; }
+bool IsScrim(const UiMaterial* m) { return m && m->shader == "UI/Scrim"; }
+bool IsGradient(const UiMaterial* m) { return m && m->shader == "UI/Gradient"; }
 
 glm::vec4 ColorOr(const UiMaterial* m, const char* name, glm::vec4 fallback) {
   return m && m->HasProperty(name) ? m->GetColor(name) : fallback;
@@ -148,8 +166,11 @@ GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine)
   bool desktop = epoxy_is_desktop_gl();
   default_.id = BuildProgram({kUiVertex, kUiFragment}, "UI/Default", desktop);
   text_.id = BuildProgram({kUiVertex, kTextFragment}, "UI/Text", desktop);
-  ok_ = default_.id && text_.id;
-  for (Program* p : {&default_, &text_}) {
+  // The scene's scrim fragment, so both dim alike: it multiplies the frame.
+  scrim_.id = BuildProgram({kUiVertex, SourceOf(gl::Program::Scrim).fragment}, "UI/Scrim", desktop);
+  gradient_.id = BuildProgram({kUiVertex, kGradientFragment}, "UI/Gradient", desktop);
+  ok_ = default_.id && text_.id && scrim_.id && gradient_.id;
+  for (Program* p : {&default_, &text_, &scrim_, &gradient_}) {
     if (!p->id) continue;
     auto loc = [&](const char* name) { return glGetUniformLocation(p->id, name); };
     p->toClip = loc("u_toClip");
@@ -163,6 +184,10 @@ GlUiRenderer::GlUiRenderer(Engine& engine, GlRenderer& target) : engine_(engine)
     p->underlayDilate = loc("u_underlayDilate");
     p->specularColor = loc("u_specularColor");
     p->reflectOutlineColor = loc("u_reflectOutlineColor");
+    p->size = loc("u_size");
+    p->multiplyColor = loc("u_multiplyColor");
+    p->colorTop = loc("u_colorTop");
+    p->colorBottom = loc("u_colorBottom");
     glUseProgram(p->id);
     glUniform1i(glGetUniformLocation(p->id, "u_mainTex"), 0);
   }
@@ -202,7 +227,9 @@ GlUiRenderer::~GlUiRenderer() {
   target_.drawOverlay = nullptr;
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   if (default_.id) glDeleteProgram(default_.id);
-  if (text_.id) glDeleteProgram(text_.id);
+  for (const Program* p : {&text_, &scrim_, &gradient_}) {
+    if (p->id) glDeleteProgram(p->id);
+  }
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
@@ -306,6 +333,12 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm
                                v[k].color, rect});
         }
       }
+    } else if (IsGradient(c.material.get()) && quads) {
+      for (std::size_t q = 0; q < c.vertices.size(); q += 4) {
+        const UiVertex* v = &c.vertices[q];
+        glm::vec4 rect(glm::min(v[0].uv, v[2].uv), glm::max(v[0].uv, v[2].uv));
+        for (int k = 0; k < 4; ++k) vertices_.push_back({v[k].position, v[k].uv, v[k].color, rect});
+      }
     } else {
       for (const UiVertex& v : c.vertices) vertices_.push_back({v.position, v.uv, v.color, glm::vec4(0, 0, 1, 1)});
     }
@@ -350,8 +383,14 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm
     }
     if (ranges[i].count == 0) continue;
     const UiMaterial* m = c.material.get();
-    const Program& p = IsText(m) ? text_ : default_;
+    const Program& p = IsText(m) ? text_ : IsScrim(m) ? scrim_ : IsGradient(m) ? gradient_ : default_;
     if (&p != current) {
+      // The scrim multiplies the frame; everything else blends by alpha.
+      if (&p == &scrim_) {
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+      } else if (current == &scrim_) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      }
       current = &p;
       glUseProgram(p.id);
       glUniformMatrix4fv(p.toClip, 1, GL_FALSE, &toClip[0][0]);
@@ -360,6 +399,13 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm
     glBindTexture(GL_TEXTURE_2D, texture);
     if (p.textured >= 0) glUniform1i(p.textured, texture != 0);
     Uniform(p.color, ColorOr(m, "_Color", glm::vec4(1.0f)));
+    if (&p == &scrim_) {
+      Uniform(p.multiplyColor, ColorOr(m, "_MultiplyColor", glm::vec4(1.0f)));
+      glUniform1f(p.size, m->GetFloat("_Size"));
+    } else if (&p == &gradient_) {
+      Uniform(p.colorTop, ColorOr(m, "_ColorTop", glm::vec4(1.0f)));
+      Uniform(p.colorBottom, ColorOr(m, "_ColorBottom", glm::vec4(1.0f)));
+    }
     if (&p == &text_) {
       Uniform(p.faceColor, ColorOr(m, "_FaceColor", glm::vec4(1.0f)));
       Uniform(p.outlineColor, ColorOr(m, "_OutlineColor", glm::vec4(0.0f)));

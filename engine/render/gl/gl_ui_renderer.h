@@ -11,8 +11,9 @@
 // a specular highlight on the glyphs' upper edges ("_SpecularColor") and a
 // reflection tint on the lower outline ("_ReflectOutlineColor"). Widths and
 // offsets are in atlas texels, so they scale with the font size; colours that
-// are black add no highlight or reflection. Everything else draws texture times
-// vertex colour times the material's "_Color" (white when unset).
+// are black add no highlight or reflection. "UI/Scrim" and "UI/Gradient" draw
+// as their ui_draw.h note says. Everything else draws texture times vertex
+// colour times the material's "_Color" (white when unset).
 //
 // World graphics (WorldText) draw first, with the main camera, tested against
 // the scene's depth and not writing it. Mesh views (UiMeshView) draw through
@@ -64,6 +65,7 @@ class GlUiRenderer final : public IUiRenderer {
     GLuint id = 0;
     GLint toClip = -1, textured = -1, color = -1, faceColor = -1, outlineColor = -1, outlineWidth = -1, underlayColor = -1;
     GLint underlayOffset = -1, underlayDilate = -1, specularColor = -1, reflectOutlineColor = -1;
+    GLint size = -1, multiplyColor = -1, colorTop = -1, colorBottom = -1;
   };
 
   void Draw(int width, int height);
@@ -78,7 +80,7 @@ class GlUiRenderer final : public IUiRenderer {
   GlRenderer& target_;
   Engine::HookId screenHook_ = 0;
   bool ok_ = false;
-  Program default_, text_;
+  Program default_, text_, scrim_, gradient_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   UiDrawList pending_;

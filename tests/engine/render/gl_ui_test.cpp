@@ -332,5 +332,57 @@ TEST_F(GlUiTest, UiParticlesDrawInTheirCanvasOrder) {
   EXPECT_GT(At(64, 100).r, 240);
 }
 
+TEST_F(GlUiTest, ScrimMultipliesTheFrameUnderItByItsColourAndDimming) {
+  // A known frame: a grey panel; the scrim covers its left half only.
+  Rect({128, 128}, {0, 0}).gameObject().AddComponent<Image>().SetColor({0.8f, 0.8f, 0.8f, 1});
+  Image& scrim = Rect({64, 128}, {-32, 0}).gameObject().AddComponent<Image>();
+  auto material = std::make_shared<UiMaterial>("UI/Scrim");
+  material->SetColor("_MultiplyColor", {1.0f, 0.5f, 1.0f, 0.04f});
+  material->SetFloat("_Size", 2.0f);
+  scrim.material = material;
+  scrim.SetColor({0, 0, 0, 1});  // not used: only the material counts
+  engine.StepFrame();
+  // 0.8 of 255, times 40 % kept, times the tint.
+  Pixel dimmed = At(20, 64);
+  EXPECT_NEAR(dimmed.r, 82, 3);
+  EXPECT_NEAR(dimmed.g, 41, 3);
+  EXPECT_NEAR(dimmed.b, 82, 3);
+  Pixel outside = At(100, 64);
+  EXPECT_NEAR(outside.r, 204, 2);
+  EXPECT_NEAR(outside.g, 204, 2);
+
+  // Size 0 and white: the frame stays exactly as it was.
+  material->SetColor("_MultiplyColor", {1, 1, 1, 1});
+  material->SetFloat("_Size", 0.0f);
+  engine.StepFrame();
+  Pixel clear = At(20, 64);
+  EXPECT_NEAR(clear.r, 204, 2);
+  EXPECT_NEAR(clear.g, 204, 2);
+  EXPECT_NEAR(clear.b, 204, 2);
+
+  // Images after the scrim blend by alpha again.
+  Image& after = Rect({20, 20}, {32, 32}).gameObject().AddComponent<Image>();
+  after.SetColor({0, 1, 0, 0.5f});
+  engine.StepFrame();
+  EXPECT_NEAR(At(96, 96).g, 230, 4);
+  EXPECT_NEAR(At(96, 96).r, 102, 4);
+}
+
+TEST_F(GlUiTest, GradientRunsFromItsBottomColourToItsTopColour) {
+  Image& image = Rect({128, 128}, {0, 0}).gameObject().AddComponent<Image>();
+  auto material = std::make_shared<UiMaterial>("UI/Gradient");
+  material->SetColor("_ColorTop", {1, 0, 0, 1});
+  material->SetColor("_ColorBottom", {0, 0, 1, 1});
+  image.material = material;
+  engine.StepFrame();
+  Pixel top = At(64, kSize - 1), bottom = At(64, 0), middle = At(64, 64);
+  EXPECT_GT(top.r, 250);
+  EXPECT_LT(top.b, 5);
+  EXPECT_LT(bottom.r, 5);
+  EXPECT_GT(bottom.b, 250);
+  EXPECT_NEAR(middle.r, 128, 4);
+  EXPECT_NEAR(middle.b, 128, 4);
+}
+
 }  // namespace
 }  // namespace engine
