@@ -7,6 +7,7 @@
 //   glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]
 //                                               play it in the simulation (stage_simulate.cpp)
 //   glazeworks-stage solve FILE [options]       search a belt layout (stage_solve.h)
+//   glazeworks-stage show | hints | report      authored content (stage_content_commands.h)
 //
 // Exit codes: 0 fine, 1 validation errors, 2 a text that does not parse or
 // can't be read, 64 bad usage.
@@ -25,6 +26,7 @@
 #include "board/stage_validation.h"
 #include "engine/core/files.h"
 #include "engine/core/resources.h"
+#include "tools/stage_content_commands.h"
 #include "tools/stage_files.h"
 #include "tools/stage_simulate.h"
 #include "tools/stage_solve.h"
@@ -40,7 +42,10 @@ int Usage() {
                "       glazeworks-stage validate FILE... | --catalogue DIR\n"
                "       glazeworks-stage write FILE\n"
                "       glazeworks-stage simulate STAGE [--layout LAYOUT] [--steps N] [--trace]\n"
-               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n";
+               "       glazeworks-stage solve FILE [--max-states N] [--max-seconds S] [--verify]\n"
+               "       glazeworks-stage show STAGE [--layout LAYOUT]\n"
+               "       glazeworks-stage hints STAGE --solution SOLUTION [--write]\n"
+               "       glazeworks-stage report --catalogue DIR [--write]\n";
   return kUsageError;
 }
 
@@ -140,8 +145,7 @@ int Validate(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   if (args[0] == "--catalogue") {
     if (args.size() != 2) return Usage();
-    engine::Resources::SetContentRoot(args[1]);
-    return Report(GameDataLoader::Load(GameDataManager::GAME_DATA_PATH).problems);
+    return ValidateCatalogueCommand(args[1]);
   }
   std::vector<StageProblem> problems;
   for (const std::string& file : args) {
@@ -179,6 +183,9 @@ int main(int argc, char** argv) {
   if (command == "validate") return Validate(args);
   if (command == "write") return Write(args);
   if (command == "simulate") return SimulateCommand(args);
+  if (command == "show") return ShowCommand(args);
+  if (command == "hints") return HintsCommand(args);
+  if (command == "report") return ReportCommand(args);
   if (command == "solve") {
     return SolveCommand(
         args, [](const std::string& path) { return ParseStageFile(path, NameOf(path)); },

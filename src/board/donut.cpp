@@ -16,10 +16,16 @@ Donut::Donut(std::int32_t startX, std::int32_t startY, bool isTestDonut, const s
   for (std::int32_t id : spawnerIDs) AddSpawnerId(id);
 }
 
+Donut::Donut(std::int32_t startX, std::int32_t startY, bool isTestDonut, const SpawnerIdList& spawnerIDs,
+             std::int32_t& simulationDonutId)
+    : Donut(startX, startY, isTestDonut, simulationDonutId) {
+  for (std::int32_t id : spawnerIDs) AddSpawnerId(id);
+}
+
 Donut::Donut(std::int32_t startX, std::int32_t startY, bool isTestDonut, std::int32_t spawnerID,
              std::int32_t& simulationDonutId)
     : Donut(startX, startY, isTestDonut, simulationDonutId) {
-  spawnerIds_.push_back(spawnerID);
+  spawnerIds_.PushBack(spawnerID);
 }
 
 Donut::Donut(std::int32_t startX, std::int32_t startY, bool isTestDonut, std::int32_t spawnerID,
@@ -41,25 +47,35 @@ Donut::Donut(std::int32_t startX, std::int32_t startY, bool isTestDonut, const D
 }
 
 void Donut::AddSpawnerId(std::int32_t id) {
-  if (std::find(spawnerIds_.begin(), spawnerIds_.end(), id) == spawnerIds_.end()) spawnerIds_.push_back(id);
+  if (!spawnerIds_.Contains(id)) spawnerIds_.PushBack(id);
 }
 
-void Donut::PreStepRefresh() {
-  IsRecursivelyEvaluating = false;
-  HasRecursivelyCheckedCanMove = false;
-  HasBeenMovedThisStep = false;
-  IsOnEscapableTileThisStep = false;
-  IsPartOfDenseCycleThisStep = false;
-  DonutAdditionAnimation = DonutAdditionType::None;
+bool SpawnerIdList::Contains(std::int32_t id) const { return std::find(begin(), end(), id) != end(); }
+
+SpawnerIdList::SpawnerIdList(const SpawnerIdList& other)
+    : inline_(other.inline_),
+      size_(other.size_),
+      overflow_(other.overflow_ ? std::make_unique<std::vector<std::int32_t>>(*other.overflow_) : nullptr) {}
+
+SpawnerIdList& SpawnerIdList::operator=(const SpawnerIdList& other) {
+  if (this != &other) *this = SpawnerIdList(other);
+  return *this;
 }
 
-void Donut::SetPosition(std::int32_t x, std::int32_t y) {
-  previousX_ = x_;
-  previousY_ = y_;
-  x_ = x;
-  y_ = y;
-  StepsSinceMovement = 0;
-  HasBeenMovedThisStep = true;
+void SpawnerIdList::PushBack(std::int32_t id) {
+  if (!overflow_ && size_ < InlineCapacity) {
+    inline_[size_++] = id;
+    return;
+  }
+  if (!overflow_) overflow_ = std::make_unique<std::vector<std::int32_t>>(inline_.begin(), inline_.end());
+  overflow_->push_back(id);
+  ++size_;
+}
+
+bool operator==(const SpawnerIdList& a, const SpawnerIdList& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
+bool operator==(const SpawnerIdList& a, const std::vector<std::int32_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 void Donut::AddVisitedStationType(StationType stationType) {

@@ -2,9 +2,13 @@
 // teleporter, the pusher facing it, the donuts in its way (moved first, a
 // closed ring turned as one, a head-on pair left standing), the station at
 // the new cell and the delivery at an exit.
+//
+// An attempt that finds a donut in its way attempts that donut first, and so
+// on down a chain as long as the board. The chain is walked on an explicit
+// stack of frames rather than by recursion, so no board can overflow the
+// call stack; each frame resumes exactly where the recursive form would.
 #include <stdexcept>
 
-#include "board/utilities.h"
 #include "simulation/stage_simulation.h"
 
 namespace {
@@ -20,10 +24,15 @@ SimulationResult WrongDonutResult(StationType receivingType) {
   }
 }
 
+// Utilities::GetOrientationOffsets as a value, inlined for the hot path.
 GridCell Offset(Orientation orientation) {
-  GridCell offset{0, 0};
-  Utilities::GetOrientationOffsets(orientation, offset.x, offset.y);
-  return offset;
+  switch (orientation) {
+    case Orientation::Up: return {0, 1};
+    case Orientation::Down: return {0, -1};
+    case Orientation::Left: return {-1, 0};
+    case Orientation::Right: return {1, 0};
+    default: return {0, 0};
+  }
 }
 
 }  // namespace
@@ -42,175 +51,317 @@ Orientation StageSimulation::GetOrientationForDonut(const Donut& donut) const {
 
 void StageSimulation::AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration,
                                            std::int32_t testIteration) {
+  const std::size_t base = moveFrames_.size();
+  if (!BeginAttempt(slot, containsTeleportInRecursiveIteration)) return;
+  bool result = false;  // what the frame just finished answers its parent
+  while (moveFrames_.size() > base) {
+    const std::size_t top = moveFrames_.size() - 1;
+    const std::size_t before = moveFrames_.size();
+    bool done = false;
+    if (moveFrames_[top].kind == MoveFrame::Kind::Attempt) {
+      done = ResumeAttempt(top, result, testIteration);
+    } else {
+      done = ResumeCanMove(top, result, testIteration);
+    }
+    if (done) {
+      result = moveFrames_.back().answer;
+      moveFrames_.pop_back();
+    } else if (moveFrames_.size() == before) {
+      // A frame that neither finished nor opened a child has nothing to wait for.
+      throw std::logic_error("donut movement frame stalled");
+    }
+  }
+}
+
+bool StageSimulation::BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration) {
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  if (donut.HasRecursivelyCheckedCanMove || donut.IsRecursivelyEvaluating) return;
+  if (donut.HasRecursivelyCheckedCanMove || donut.IsRecursivelyEvaluating) return false;
 
   const std::size_t depth = _donutAttemptedMovementStack.size();
   attemptStackPosition_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(depth);
   _donutAttemptedMovementStack.push_back(slot);
   donut.IsRecursivelyEvaluating = true;
 
-  Orientation orientation = GetOrientationForDonut(donut);
-  if (offsetListPool_.size() <= depth) offsetListPool_.resize(depth + 1);
-  std::vector<GridCell>& offsets = offsetListPool_[depth];
-  offsets.clear();
+  MoveFrame frame;
+  frame.kind = MoveFrame::Kind::Attempt;
+  frame.slot = slot;
+  frame.containsTeleport = containsTeleportInRecursiveIteration;
+  frame.depth = static_cast<std::uint32_t>(depth);
+  frame.orientation = GetOrientationForDonut(donut);
+  moveFrames_.push_back(frame);
+  return true;
+}
 
-  bool teleporting = false;
-  bool pusherBlock = false;
-  const EndPoint* entrance = FindEndPoint(donut.X(), donut.Y());
-  if (entrance && entrance->TeleportId != 0) {
-    const std::int32_t teleportId = entrance->TeleportId;
-    // Ids outside 1..3 have no clone slot: such a donut moves on without copies.
-    if (teleportId > 0 && teleportId < static_cast<std::int32_t>(donutCloneInfoPerTeleportId_.size())) {
-      donutCloneInfoPerTeleportId_[static_cast<std::size_t>(teleportId)] = {_donuts[static_cast<std::size_t>(slot)],
-                                                                             teleportId};
-    }
-    for (const auto& exit : _stageData->startPoints) {
-      if (exit->TeleportId == teleportId) {
-        offsets.push_back({WrapSub(exit->X(), donut.X()), WrapSub(exit->Y(), donut.Y())});
+void StageSimulation::BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget,
+                                   std::int32_t yTarget, bool isActivelyMovingDonutThroughTeleporter,
+                                   bool containsTeleportInRecursiveIteration) {
+  MoveFrame frame;
+  frame.kind = MoveFrame::Kind::CanMove;
+  frame.slot = slot;
+  frame.orientation = orientation;
+  frame.xTarget = xTarget;
+  frame.yTarget = yTarget;
+  frame.teleporting = isActivelyMovingDonutThroughTeleporter;
+  frame.containsTeleport = containsTeleportInRecursiveIteration;
+  moveFrames_.push_back(frame);
+}
+
+// An attempt's phases: choose the offsets (the pusher may first ask whether
+// the pushed cell takes the donut), try each offset in turn, finish.
+bool StageSimulation::ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration) {
+  MoveFrame& f = moveFrames_[index];
+  Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
+
+  switch (f.phase) {
+    case MoveFrame::Phase::Start: {
+      const CellPieces* here = CellAt(donut.X(), donut.Y());
+      const EndPoint* entrance = here ? here->endPoint : nullptr;
+      if (entrance && entrance->TeleportId != 0) {
+        const std::int32_t teleportId = entrance->TeleportId;
+        // Ids outside 1..3 have no clone slot: such a donut moves on without copies.
+        if (teleportId > 0 && teleportId < static_cast<std::int32_t>(donutCloneInfoPerTeleportId_.size())) {
+          donutCloneInfoPerTeleportId_[static_cast<std::size_t>(teleportId)] = {
+              _donuts[static_cast<std::size_t>(f.slot)], teleportId};
+        }
+        // One offset per teleporter exit of the id: the only attempts with several.
+        if (offsetListPool_.size() <= f.depth) offsetListPool_.resize(f.depth + 1);
+        std::vector<GridCell>& offsets = offsetListPool_[f.depth];
+        offsets.clear();
+        for (const auto& exit : _stageData->startPoints) {
+          if (exit->TeleportId == teleportId) {
+            offsets.push_back({WrapSub(exit->X(), donut.X()), WrapSub(exit->Y(), donut.Y())});
+          }
+        }
+        f.offsetCount = static_cast<std::uint32_t>(offsets.size());
+        f.teleporting = true;
+        f.phase = MoveFrame::Phase::Offsets;
+        return ResumeAttempt(index, false, testIteration);
       }
-    }
-    teleporting = true;
-  } else {
-    const GridCell beltOffset = Offset(orientation);
-    Pusher* pusher = FindPusherByTarget(donut.X(), donut.Y());
-    if (!pusher) {
-      offsets.push_back(beltOffset);
-    } else {
+      const GridCell beltOffset = Offset(f.orientation);
+      Pusher* pusher = here ? here->pusherTarget : nullptr;
+      if (!pusher) {
+        f.SetOffset(beltOffset);
+        f.phase = MoveFrame::Phase::Offsets;
+        return ResumeAttempt(index, false, testIteration);
+      }
       const GridCell pushOffset = Offset(pusher->orientation());
       const GridCell pushed{WrapAdd(donut.X(), pushOffset.x), WrapAdd(donut.Y(), pushOffset.y)};
-      bool escapable = FindEndPoint(pushed.x, pushed.y) != nullptr;
-      if (!escapable) {
-        const TogglingConveyorBelt* splitter = FindSplitter(pushed.x, pushed.y);
-        escapable = FindConveyorBelt(pushed.x, pushed.y) != nullptr ||
+      const CellPieces* pushedCell = CellAt(pushed.x, pushed.y);
+      bool escapable = pushedCell && pushedCell->endPoint;
+      if (!escapable && pushedCell) {
+        const TogglingConveyorBelt* splitter = pushedCell->splitter;
+        escapable = pushedCell->conveyorBelt != nullptr ||
                     (splitter && splitter->orientation == pusher->orientation());
         // Asked even when the cell is already escapable: asking may record an entry.
-        if (TurntableConveyorBelt* turntable = FindTurntable(pushed.x, pushed.y)) {
+        if (TurntableConveyorBelt* turntable = pushedCell->turntable) {
           if (turntable->CanReceive(donut.X(), donut.Y(), pusher->orientation())) escapable = true;
         }
       }
       if (escapable) {
         donut.IsOnEscapableTileThisStep = true;
         if (!pusher->CanApply(donut)) {
-          offsets.push_back(beltOffset);
-        } else if (CanMoveDonut(slot, pusher->orientation(), pushed.x, pushed.y, false,
-                                containsTeleportInRecursiveIteration, testIteration)) {
-          pusher->UsedThisTurn = true;
-          orientation = pusher->orientation();
-          offsets.push_back(pushOffset);
+          f.SetOffset(beltOffset);
         } else {
-          pusherBlock = true;
+          f.pusher = pusher;
+          f.phase = MoveFrame::Phase::AfterPusherCanMove;
+          const bool containsTeleport = f.containsTeleport;
+          BeginCanMove(f.slot, pusher->orientation(), pushed.x, pushed.y, false, containsTeleport);
+          bool answer = false;
+          if (!RunCanMoveInline(answer, testIteration)) return false;
+          return ResumeAttempt(index, answer, testIteration);
         }
       } else if (pusher->CanApply(donut)) {
-        pusherBlock = true;
+        f.pusherBlock = true;
       } else {
-        offsets.push_back(beltOffset);
+        f.SetOffset(beltOffset);
       }
+      f.phase = MoveFrame::Phase::Offsets;
+      return ResumeAttempt(index, false, testIteration);
     }
-  }
 
-  if (pusherBlock) {
-    ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, false);
-  } else {
-    const bool passOn = teleporting || containsTeleportInRecursiveIteration;
-    bool finished = false;
-    // Nested attempts use deeper lists of the pool, never this one.
-    for (std::size_t i = 0; i < offsets.size() && !finished; ++i) {
-      const std::int32_t xTarget = WrapAdd(donut.X(), offsets[i].x);
-      const std::int32_t yTarget = WrapAdd(donut.Y(), offsets[i].y);
-      EndPoint* exit = FindEndPoint(xTarget, yTarget);
-      if (exit && exit->TeleportId == 0) {
-        // An exit takes a donut only along its orientation, and never looks at its cell.
-        if (exit->orientation() == orientation) {
-          DeliverDonut(slot, *exit, testIteration);
-          finished = true;
+    case MoveFrame::Phase::AfterPusherCanMove:
+      if (childResult) {
+        f.pusher->UsedThisTurn = true;
+        f.orientation = f.pusher->orientation();
+        f.SetOffset(Offset(f.pusher->orientation()));
+      } else {
+        f.pusherBlock = true;
+      }
+      f.phase = MoveFrame::Phase::Offsets;
+      [[fallthrough]];
+
+    case MoveFrame::Phase::Offsets:
+      if (f.pusherBlock) {
+        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, false);
+        return FinishAttempt(index, testIteration);
+      }
+      // Nested attempts use deeper lists of the pool, never this one.
+      while (f.offsetIndex < f.offsetCount) {
+        const GridCell offset = OffsetOf(f);
+        const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
+        const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
+        const CellPieces* there = CellAt(xTarget, yTarget);
+        EndPoint* exit = there ? there->endPoint : nullptr;
+        if (exit && exit->TeleportId == 0) {
+          // An exit takes a donut only along its orientation, and never looks at its cell.
+          if (exit->orientation() == f.orientation) {
+            DeliverDonut(f.slot, *exit, testIteration);
+            return FinishAttempt(index, testIteration);
+          }
+          ++f.offsetIndex;
+          continue;
         }
-        continue;
+        f.phase = MoveFrame::Phase::AfterOffsetCanMove;
+        const bool passOn = f.teleporting || f.containsTeleport;
+        const std::int32_t slot = f.slot;
+        const Orientation orientation = f.orientation;
+        const bool teleporting = f.teleporting;
+        BeginCanMove(slot, orientation, xTarget, yTarget, teleporting, passOn);
+        bool answer = false;
+        if (!RunCanMoveInline(answer, testIteration)) return false;
+        return ResumeAttempt(index, answer, testIteration);
       }
-      if (CanMoveDonut(slot, orientation, xTarget, yTarget, teleporting, passOn, testIteration)) {
-        ApplyDonutMovement(slot, xTarget, yTarget, testIteration);
-        if (TurntableConveyorBelt* turntable = FindTurntable(xTarget, yTarget)) turntable->TryToggle(orientation);
-        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, true);
-        finished = true;
-      }
-    }
-    if (!finished) ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(slot, false);
-  }
+      ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, false);
+      return FinishAttempt(index, testIteration);
 
+    case MoveFrame::Phase::AfterOffsetCanMove: {
+      if (childResult) {
+        const GridCell offset = OffsetOf(f);
+        const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
+        const std::int32_t yTarget = WrapAdd(donut.Y(), offset.y);
+        ApplyDonutMovement(f.slot, xTarget, yTarget, testIteration);
+        const CellPieces* there = CellAt(xTarget, yTarget);
+        if (TurntableConveyorBelt* turntable = there ? there->turntable : nullptr) turntable->TryToggle(f.orientation);
+        ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(f.slot, true);
+        return FinishAttempt(index, testIteration);
+      }
+      ++f.offsetIndex;
+      f.phase = MoveFrame::Phase::Offsets;
+      return ResumeAttempt(index, false, testIteration);
+    }
+
+    default: break;
+  }
+  throw std::logic_error("donut attempt in an unknown phase");
+}
+
+// Most questions are answered without attempting another donut: then the
+// frame just opened is settled here, without a round through the driver.
+bool StageSimulation::RunCanMoveInline(bool& answer, std::int32_t testIteration) {
+  const std::size_t top = moveFrames_.size() - 1;
+  if (!ResumeCanMove(top, false, testIteration)) return false;
+  answer = moveFrames_.back().answer;
+  moveFrames_.pop_back();
+  return true;
+}
+
+GridCell StageSimulation::OffsetOf(const MoveFrame& frame) const {
+  return frame.teleporting ? offsetListPool_[frame.depth][frame.offsetIndex] : frame.single;
+}
+
+bool StageSimulation::FinishAttempt(std::size_t index, std::int32_t testIteration) {
+  MoveFrame& f = moveFrames_[index];
+  Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
   donut.IsRecursivelyEvaluating = false;
   donut.HasRecursivelyCheckedCanMove = true;
   _donutAttemptedMovementStack.pop_back();
-  if (pusherBlock && testIteration == 0 && !willResultInWinCache_ && activeSimulationResult_ == SimulationResult::None) {
+  if (f.pusherBlock && testIteration == 0 && !willResultInWinCache_ &&
+      activeSimulationResult_ == SimulationResult::None) {
     hasPusherWithNoReceptacle_ = true;
   }
+  f.answer = false;
+  return true;
 }
 
-bool StageSimulation::CanMoveDonut(std::int32_t slot, Orientation orientation, std::int32_t xTarget,
-                                   std::int32_t yTarget, bool isActivelyMovingDonutThroughTeleporter,
-                                   bool containsTeleportInRecursiveIteration, std::int32_t testIteration) {
-  const Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  bool takes = false;
-  if (isActivelyMovingDonutThroughTeleporter) {
-    const StartPoint* exit = FindStartPoint(xTarget, yTarget);
-    takes = exit && exit->TeleportId != 0;
+// Whether the target takes the donut: the piece there, then every donut
+// standing there, in list order, must get out of the way (attempted first
+// when it has not been yet).
+bool StageSimulation::ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration) {
+  (void)testIteration;
+  MoveFrame& f = moveFrames_[index];
+  const Donut& donut = *_donuts[static_cast<std::size_t>(f.slot)];
+  const std::int32_t xTarget = f.xTarget;
+  const std::int32_t yTarget = f.yTarget;
+
+  switch (f.phase) {
+    case MoveFrame::Phase::Start: {
+      static const CellPieces none;
+      const CellPieces* targetCell = CellAt(xTarget, yTarget);
+      const CellPieces& there = targetCell ? *targetCell : none;
+      bool takes = false;
+      if (f.teleporting) {
+        const StartPoint* exit = there.startPoint;
+        takes = exit && exit->TeleportId != 0;
+      }
+      if (!takes) {
+        if (const EndPoint* endPoint = there.endPoint) {
+          if (endPoint->TeleportId != 0) {
+            takes = true;
+          } else if (endPoint->orientation() == f.orientation) {
+            f.answer = true;
+            return true;
+          }
+        }
+      }
+      if (!takes) {
+        const TogglingConveyorBelt* splitter = nullptr;
+        TurntableConveyorBelt* turntable = nullptr;
+        if (there.conveyorBelt) {
+          takes = true;
+        } else if ((splitter = there.splitter) && splitter->orientation == f.orientation) {
+          takes = true;
+        } else if ((turntable = there.turntable) &&
+                   turntable->CanReceive(donut.X(), donut.Y(), f.orientation)) {
+          takes = true;
+        } else {
+          f.answer = false;
+          return true;
+        }
+      }
+      f.after = DonutOccupancy::None;
+      f.phase = MoveFrame::Phase::NextOccupant;
+      break;
+    }
+    case MoveFrame::Phase::AfterOccupantAttempt:
+      (void)childResult;
+      f.phase = MoveFrame::Phase::Collision;
+      break;
+    default: break;
   }
-  if (!takes) {
-    if (const EndPoint* endPoint = FindEndPoint(xTarget, yTarget)) {
-      if (endPoint->TeleportId != 0) {
-        takes = true;
-      } else if (endPoint->orientation() == orientation) {
+
+  for (;;) {
+    if (f.phase == MoveFrame::Phase::NextOccupant) {
+      const std::int32_t occupying = occupancy_.FirstAfter(_donuts, xTarget, yTarget, f.after, f.slot);
+      if (occupying == DonutOccupancy::None) {
+        // A donut outside a ring may not enter a cell whose first donut belongs to it.
+        const std::int32_t first = FindDonutSlot(xTarget, yTarget);
+        f.answer = !(first != DonutOccupancy::None &&
+                     _donuts[static_cast<std::size_t>(first)]->IsPartOfDenseCycleThisStep &&
+                     !donut.IsPartOfDenseCycleThisStep);
         return true;
       }
+      f.after = occupying;
+      f.phase = MoveFrame::Phase::Collision;
     }
-  }
-  if (!takes) {
-    const TogglingConveyorBelt* splitter = nullptr;
-    TurntableConveyorBelt* turntable = nullptr;
-    if (FindConveyorBelt(xTarget, yTarget)) {
-      takes = true;
-    } else if ((splitter = FindSplitter(xTarget, yTarget)) && splitter->orientation == orientation) {
-      takes = true;
-    } else if ((turntable = FindTurntable(xTarget, yTarget)) &&
-               turntable->CanReceive(donut.X(), donut.Y(), orientation)) {
-      takes = true;
-    } else {
-      return false;
+    // The collision with one donut on the target, repeated after its attempt.
+    const std::int32_t occupyingSlot = f.after;
+    const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
+    if (occupying.X() != xTarget || occupying.Y() != yTarget ||
+        CheckAndTagDenseCycleDonuts(occupyingSlot, f.containsTeleport)) {
+      f.phase = MoveFrame::Phase::NextOccupant;
+      continue;
     }
-  }
-
-  // Every donut on the target, in list order, must get out of the way.
-  std::int32_t after = DonutOccupancy::None;
-  for (;;) {
-    const std::int32_t occupying = occupancy_.FirstAfter(_donuts, xTarget, yTarget, after, slot);
-    if (occupying == DonutOccupancy::None) break;
-    after = occupying;
-    if (!CheckDonutOnDonutCollision(occupying, xTarget, yTarget, containsTeleportInRecursiveIteration,
-                                    testIteration)) {
-      return false;
+    // Already failed to move this step, or waiting for the donut that asks.
+    if (occupying.HasRecursivelyCheckedCanMove || occupying.IsRecursivelyEvaluating) {
+      f.answer = false;
+      return true;
     }
-  }
-  // A donut outside a ring may not enter a cell whose first donut belongs to it.
-  const std::int32_t first = FindDonutSlot(xTarget, yTarget);
-  if (first != DonutOccupancy::None && _donuts[static_cast<std::size_t>(first)]->IsPartOfDenseCycleThisStep &&
-      !donut.IsPartOfDenseCycleThisStep) {
+    f.phase = MoveFrame::Phase::AfterOccupantAttempt;
+    const bool containsTeleport = f.containsTeleport;
+    BeginAttempt(occupyingSlot, containsTeleport);
     return false;
   }
-  return true;
 }
-
-bool StageSimulation::CheckDonutOnDonutCollision(std::int32_t occupyingSlot, std::int32_t xTarget,
-                                                 std::int32_t yTarget, bool containsTeleportInRecursiveIteration,
-                                                 std::int32_t testIteration) {
-  const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
-  while (occupying.X() == xTarget && occupying.Y() == yTarget) {
-    if (CheckAndTagDenseCycleDonuts(occupyingSlot, containsTeleportInRecursiveIteration)) return true;
-    // Already failed to move this step, or waiting for the donut that asks.
-    if (occupying.HasRecursivelyCheckedCanMove || occupying.IsRecursivelyEvaluating) return false;
-    AttemptDonutMovement(occupyingSlot, containsTeleportInRecursiveIteration, testIteration);
-  }
-  return true;
-}
-
 bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,
                                                   bool containsTeleportInRecursiveIteration) {
   const Donut& occupying = *_donuts[static_cast<std::size_t>(occupyingSlot)];
@@ -231,11 +382,14 @@ bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,
 void StageSimulation::ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget,
                                          std::int32_t testIteration) {
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
-  if (TogglingConveyorBelt* splitter = FindSplitter(donut.X(), donut.Y())) {
+  static const CellPieces none;
+  const CellPieces* hereCell = CellAt(donut.X(), donut.Y());
+  const CellPieces& here = hereCell ? *hereCell : none;
+  if (TogglingConveyorBelt* splitter = here.splitter) {
     splitter->DoToggle();
     splitter->UsedThisTurn = true;
   }
-  if (TurntableConveyorBelt* turntable = FindTurntable(donut.X(), donut.Y())) turntable->UsedThisTurn = true;
+  if (TurntableConveyorBelt* turntable = here.turntable) turntable->UsedThisTurn = true;
 
   if (Station* station = FindStationByTarget(xTarget, yTarget)) {
     if (station->CanApply(donut)) {
@@ -297,6 +451,7 @@ void StageSimulation::DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32
 
   ApplyDonutMovement(slot, exit.X(), exit.Y(), testIteration);
   donut.DeleteNextStep = true;
+  anyDeleteNextStep_ = true;
 
   if (realRun && _stageData->worldNumber >= 1 && reporter_ && !reportingSilenced_) {
     const std::int32_t total = reporter_->IncrementNumberOfDonutsDelivered();
@@ -321,10 +476,12 @@ void StageSimulation::ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTele
                                                                                          bool wasAbleToMoveAnywhere) {
   const auto& donut = _donuts[static_cast<std::size_t>(slot)];
   for (std::size_t s = 1; s < donutCloneInfoPerTeleportId_.size(); ++s) {
+    if (!donutCloneInfoPerTeleportId_[s].donutToCloneAtStepEnd) continue;
     DonutCloneInfo& info = donutCloneInfoPerTeleportId_[s];
     if (info.donutToCloneAtStepEnd != donut) continue;
     if (wasAbleToMoveAnywhere) {
       donut->DeleteThisStep = true;
+      anyDeleteThisStep_ = true;
     } else {
       info = {};
     }

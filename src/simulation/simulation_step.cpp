@@ -14,12 +14,12 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   if (_winNextStep && activeSimulationResult_ == SimulationResult::None) {
     activeSimulationResult_ = SimulationResult::Won;
     offendingPoints.clear();
-    offendingPointCandidatesForJam_.clear();
+    offendingPointCandidatesForJam_.Clear();
     offendingPointsToAddAtStepEnd_.clear();
   }
 
   for (const auto& donut : _donuts) donut->PreStepRefresh();
-  RemoveDonutsMarked(&Donut::DeleteNextStep, realStep);
+  if (std::exchange(anyDeleteNextStep_, false)) RemoveDonutsMarked(&Donut::DeleteNextStep, realStep);
 
   for (const auto& p : stage.startPoints) p->UsedThisTurn = false;
   for (const auto& p : stage.endPoints) p->UsedThisTurn = false;
@@ -38,27 +38,39 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 
   // The lists usually keep last step's order; the orders are total, so
   // skipping a sort of an already sorted list changes nothing.
-  if (!std::is_sorted(_donuts.begin(), _donuts.end(), DonutComparer)) {
-    std::sort(_donuts.begin(), _donuts.end(), DonutComparer);
+  if (!donutsSorted_) {
+    std::sort(_donuts.begin(), _donuts.end(), [](const std::shared_ptr<Donut>& a, const std::shared_ptr<Donut>& b) {
+      return DonutComparer(*a, *b);
+    });
+    occupancy_.Rebuild(_donuts);
   }
+  // Moves change the keys; the count pass below settles the order again (a
+  // step left by an exception leaves it to be checked by a sort).
+  donutsSorted_ = false;
   if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
     std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
   }
-  occupancy_.Rebuild(_donuts);
 
   _donutAttemptedMovementStack.clear();
+  moveFrames_.clear();
   attemptStackPosition_.resize(_donuts.size());
   for (std::size_t slot = 0; slot < _donuts.size(); ++slot) {
     AttemptDonutMovement(static_cast<std::int32_t>(slot), false, testIteration);
   }
 
+  // The new counts are the next sort's keys: whether the list is still in
+  // order is noted here, so the next step need not check it again.
   bool anyMoved = false;
+  donutsSorted_ = true;
+  const Donut* previous = nullptr;
   for (const auto& donut : _donuts) {
     if (donut->HasBeenMovedThisStep) {
       anyMoved = true;
     } else {
       donut->StepsSinceMovement = WrapAdd(donut->StepsSinceMovement, 1);
     }
+    if (previous && DonutComparer(*donut, *previous)) donutsSorted_ = false;
+    previous = donut.get();
   }
   stepsSinceLastDonutMovement_ = anyMoved ? 0 : WrapAdd(stepsSinceLastDonutMovement_, 1);
   for (const auto& p : stage.startPoints) p->StepsSinceLastDonutSpawn = WrapAdd(p->StepsSinceLastDonutSpawn, 1);
@@ -67,12 +79,12 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   // run 1 has a stalled path, so a layout that can never finish jams early.
   bool spawnPermission = true;
   if (testIteration == 2) {
+    BeginPathSearches();
     for (const auto& oven : stage.startPoints) {
       if (oven->TeleportId != 0) continue;
       bool hasDonut = false;
       bool hasConveyor = false;
-      ++pathVisitGeneration_;
-      pathVisitedOutside_.clear();
+      BeginPathSearch();
       const bool moving = DoesPathContainMovedDonutRecursive(oven->X(), oven->Y(), oven->X(), oven->Y(), oven->X(),
                                                              oven->Y(), hasDonut, hasConveyor);
       if (!moving && (hasDonut || !hasConveyor) && !oven->WillEventuallyProduceADonutThatLeadsToAnyExit) {
@@ -81,7 +93,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     }
   }
 
-  RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
+  if (std::exchange(anyDeleteThisStep_, false)) RemoveDonutsMarked(&Donut::DeleteThisStep, realStep);
   const bool clonePlaced = PlaceTeleportedClones(testIteration);
 
   const bool spawnAllowed =
@@ -96,14 +108,26 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
     } else if (realStep && activeSimulationResult_ == SimulationResult::Won && reporter_ && !reportingSilenced_) {
       reporter_->UnlockAchievement(SimulationAchievements::WaitThatsNotHowYouDoIt);
     }
-    if (realStep) AddHighestPriorityPoints(offendingPointCandidatesForJam_, true);
+    if (realStep) {
+      AddHighestPriorityPoints(offendingPointCandidatesForJam_.list(), true);
+      offendingPointCandidatesForJam_.Clear();
+    }
   }
 
-  if (realStep) AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
+  if (realStep) {
+    AddHighestPriorityPoints(offendingPointsToAddAtStepEnd_, false);
+    offendingPointsToAddAtStepEnd_.clear();
+  }
 
-  for (const auto& donut : _donuts) {
-    const EndPoint* endPoint = FindEndPoint(donut->X(), donut->Y());
-    if (endPoint && endPoint->TeleportId != 0) donut->DonutRemovalAnimation = DonutRemovalType::TeleportEntrance;
+  // Donuts standing on a teleporter entrance, found from the entrances' cells.
+  if (hasTeleporterEntrances_) {
+    for (const auto& entrance : stage.endPoints) {
+      if (entrance->TeleportId == 0 || FindEndPoint(entrance->X(), entrance->Y()) != entrance.get()) continue;
+      for (std::int32_t slot = FindDonutSlot(entrance->X(), entrance->Y()); slot != DonutOccupancy::None;
+           slot = occupancy_.FirstAfter(_donuts, entrance->X(), entrance->Y(), slot, DonutOccupancy::None)) {
+        _donuts[static_cast<std::size_t>(slot)]->DonutRemovalAnimation = DonutRemovalType::TeleportEntrance;
+      }
+    }
   }
 
   if (realStep && stage.worldNumber >= 1 && endPointsFirstReceivedThisStep_ >= 3 && reporter_ && !reportingSilenced_) {
@@ -114,16 +138,17 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 }
 
 void StageSimulation::RemoveDonutsMarked(bool Donut::*mark, bool realStep) {
-  bool removed = false;
+  removedSlots_.clear();
   for (std::size_t i = _donuts.size(); i-- > 0;) {
     if ((*_donuts[i]).*mark) {
-      removed = true;
+      removedSlots_.push_back(static_cast<std::int32_t>(i));
       if (realStep) donutsRemovedThisStep.push_back(_donuts[i]);
     }
   }
-  if (!removed) return;
+  if (removedSlots_.empty()) return;
+  std::reverse(removedSlots_.begin(), removedSlots_.end());
+  occupancy_.Remove(removedSlots_);
   std::erase_if(_donuts, [mark](const std::shared_ptr<Donut>& donut) { return (*donut).*mark; });
-  occupancy_.Rebuild(_donuts);
 }
 
 bool StageSimulation::PlaceTeleportedClones(std::int32_t testIteration) {
@@ -138,8 +163,8 @@ bool StageSimulation::PlaceTeleportedClones(std::int32_t testIteration) {
     for (const auto& exit : stage.startPoints) {
       if (exit->TeleportId != static_cast<std::int32_t>(s)) continue;
       if (FindDonutSlot(exit->X(), exit->Y()) != DonutOccupancy::None) continue;
-      AddDonut(std::make_shared<Donut>(exit->X(), exit->Y(), testIteration != 0, *info.donutToCloneAtStepEnd,
-                                       exit->ID(), simulationDonutId_));
+      AddDonut(donutPool_.Make(exit->X(), exit->Y(), testIteration != 0, *info.donutToCloneAtStepEnd, exit->ID(),
+                                simulationDonutId_));
       exit->StepsSinceLastDonutSpawn = 0;
       exit->UsedThisTurn = true;
       placed = true;
@@ -160,8 +185,7 @@ void StageSimulation::SpawnDonuts(std::int32_t testIteration) {
       const auto drawn = spawnRandomizer_.Next(static_cast<std::int32_t>(stage.SpawnTypes.size()));
       topping = stage.SpawnTypes[static_cast<std::size_t>(drawn)];
     }
-    AddDonut(std::make_shared<Donut>(oven->X(), oven->Y(), testIteration != 0, oven->ID(), topping,
-                                     simulationDonutId_));
+    AddDonut(donutPool_.Make(oven->X(), oven->Y(), testIteration != 0, oven->ID(), topping, simulationDonutId_));
     oven->StepsSinceLastDonutSpawn = 0;
     oven->UsedThisTurn = true;
     oven->BlankSpacesUntilNewDonut = WrapAdd(stage.blankSpacesBetweenNewDonuts, 1);
@@ -175,7 +199,7 @@ void StageSimulation::DeclareJam(bool realStep) {
     bool pusherFacesCandidate = false;
     for (const auto& pusher : _stageData->pushers) {
       const GridCell target{pusher->GetTargetX(), pusher->GetTargetY()};
-      for (const OffendingPoint& candidate : offendingPointCandidatesForJam_) {
+      for (const OffendingPoint& candidate : offendingPointCandidatesForJam_.list()) {
         if (candidate.Point == target) pusherFacesCandidate = true;
       }
     }

@@ -36,7 +36,9 @@ StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shar
     : _stageData(std::move(stageData)),
       reporter_(std::move(reporter)),
       cellIndex_(IndexSize),
-      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0) {
+      cellOwners_(IndexSize),
+      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0),
+      pathRecords_(IndexSize * 5) {
   for (const WinCondition& condition : _stageData->winConditions) _successCounters.emplace_back(condition);
   _conveyorBeltPieces = _stageData->startingConveyorBelts;
   usesReversedConveyors_ = _stageData->usesReverseConveyors;
@@ -48,7 +50,7 @@ StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shar
 void StageSimulation::SetReporter(std::shared_ptr<ISimulationReporter> reporter) { reporter_ = std::move(reporter); }
 
 void StageSimulation::ResetSimulation(bool runTestIterations) {
-  offendingPointCandidatesForJam_.clear();
+  offendingPointCandidatesForJam_.Clear();
   ResetSimulationInternal(runTestIterations);
   AddDisconnectedExitsToOffendingPoints();
 }
@@ -64,7 +66,10 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   StageData& stage = *_stageData;
 
   for (std::int32_t y = 0; y < indexHeight_; ++y) {
-    for (std::int32_t x = 0; x < indexWidth_; ++x) cellIndex_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+    for (std::int32_t x = 0; x < indexWidth_; ++x) {
+      cellIndex_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+      cellOwners_[static_cast<std::size_t>(x + MaxWidth * y)] = {};
+    }
   }
   indexWidth_ = std::clamp(stage.boardWidth, 0, MaxWidth);
   indexHeight_ = std::clamp(stage.boardHeight, 0, MaxHeight);
@@ -81,25 +86,27 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   // A later piece on the same cell replaces an earlier one; a piece (or faced
   // cell) off the board is not indexed at all.
   for (const auto& belt : _conveyorBeltPieces) {
-    if (CellPieces* cell = IndexCell(belt->X(), belt->Y())) cell->conveyorBelt = belt;
+    IndexPiece(belt->X(), belt->Y(), belt, &CellPieces::conveyorBelt, &CellOwners::conveyorBelt);
   }
   for (const auto& splitter : stage.togglingConveyorBelts) {
-    if (CellPieces* cell = IndexCell(splitter->X(), splitter->Y())) cell->splitter = splitter;
+    IndexPiece(splitter->X(), splitter->Y(), splitter, &CellPieces::splitter, &CellOwners::splitter);
     splitter->Reset();
   }
   for (const auto& turntable : stage.turntableConveyorBelts) {
-    if (CellPieces* cell = IndexCell(turntable->X(), turntable->Y())) cell->turntable = turntable;
+    IndexPiece(turntable->X(), turntable->Y(), turntable, &CellPieces::turntable, &CellOwners::turntable);
     turntable->Reset();
   }
   for (const auto& station : stage.stations) {
-    if (CellPieces* cell = IndexCell(station->GetTargetX(), station->GetTargetY())) cell->stationTarget = station;
+    IndexPiece(station->GetTargetX(), station->GetTargetY(), station, &CellPieces::stationTarget,
+               &CellOwners::stationTarget);
   }
   for (const auto& pusher : stage.pushers) {
-    if (CellPieces* cell = IndexCell(pusher->GetTargetX(), pusher->GetTargetY())) cell->pusherTarget = pusher;
+    IndexPiece(pusher->GetTargetX(), pusher->GetTargetY(), pusher, &CellPieces::pusherTarget,
+               &CellOwners::pusherTarget);
   }
   std::int32_t teleporterExits = 0;
   for (const auto& startPoint : stage.startPoints) {
-    if (CellPieces* cell = IndexCell(startPoint->X(), startPoint->Y())) cell->startPoint = startPoint;
+    IndexPiece(startPoint->X(), startPoint->Y(), startPoint, &CellPieces::startPoint, &CellOwners::startPoint);
     startPoint->BlankSpacesUntilNewDonut = 0;
     startPoint->StepsSinceLastDonutSpawn = 0;
     startPoint->NumberOfDeliveredDonuts = 0;
@@ -107,7 +114,7 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   }
   std::int32_t teleporterEntrances = 0;
   for (const auto& endPoint : stage.endPoints) {
-    if (CellPieces* cell = IndexCell(endPoint->X(), endPoint->Y())) cell->endPoint = endPoint;
+    IndexPiece(endPoint->X(), endPoint->Y(), endPoint, &CellPieces::endPoint, &CellOwners::endPoint);
     endPoint->HasReceivedAnything = false;
     endPoint->AllowFlashingWhilePlaying = false;
     if (endPoint->TeleportId != 0) ++teleporterEntrances;
@@ -116,6 +123,7 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   spawnRandomizer_ = SeededRandom(SpawnSeed(stage));
   jamThreshold_ = std::max(teleporterExits, teleporterEntrances) + 1;
   hasMultipleTeleportEntrances_ = teleporterExits > 1;
+  hasTeleporterEntrances_ = teleporterEntrances > 0;
 
   shouldShowJamOffendingPoints_ = false;
   if (stage.startPoints.size() == stage.endPoints.size() && stage.togglingConveyorBelts.empty() &&
@@ -159,8 +167,11 @@ void StageSimulation::ResetSimulationAfterTestIterateSimulation() {
   offendingPoints.clear();
   offendingPointsToAddAtStepEnd_.clear();
   _donuts.clear();
+  donutsSorted_ = true;
+  anyDeleteNextStep_ = anyDeleteThisStep_ = false;
   // A step that was left by an exception may have left attempts open.
   _donutAttemptedMovementStack.clear();
+  moveFrames_.clear();
   occupancy_.SetBoard(indexWidth_, indexHeight_);
   _winNextStep = false;
   for (std::size_t slot = 1; slot < donutCloneInfoPerTeleportId_.size(); ++slot) donutCloneInfoPerTeleportId_[slot] = {};
@@ -190,6 +201,7 @@ void StageSimulation::AddDisconnectedExitsToOffendingPoints() {
 
 void StageSimulation::AddDonut(std::shared_ptr<Donut> donut) {
   const auto slot = static_cast<std::int32_t>(_donuts.size());
+  if (!_donuts.empty() && DonutComparer(*donut, *_donuts.back())) donutsSorted_ = false;
   occupancy_.Link(slot, donut->X(), donut->Y());
   _donuts.push_back(std::move(donut));
 }
@@ -201,14 +213,10 @@ void StageSimulation::AddOffendingPoint(GridCell point) {
 }
 
 void StageSimulation::TryAddOffendingPointCandidatesForJam(const OffendingPoint& point) {
-  if (std::find(offendingPointCandidatesForJam_.begin(), offendingPointCandidatesForJam_.end(), point) !=
-      offendingPointCandidatesForJam_.end()) {
-    return;
-  }
-  offendingPointCandidatesForJam_.push_back(point);
+  offendingPointCandidatesForJam_.TryAdd(point);
 }
 
-void StageSimulation::AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands) {
+void StageSimulation::AddHighestPriorityPoints(const std::vector<OffendingPoint>& points, bool onlyWhereDonutStands) {
   if (points.empty()) return;
   std::int32_t highest = points.front().Priority;
   for (const OffendingPoint& point : points) highest = std::max(highest, point.Priority);
@@ -217,70 +225,47 @@ void StageSimulation::AddHighestPriorityPoints(std::vector<OffendingPoint>& poin
     if (onlyWhereDonutStands && FindDonutSlot(point.Point.x, point.Point.y) == DonutOccupancy::None) continue;
     AddOffendingPoint(point.Point);
   }
-  points.clear();
 }
 
-std::int32_t StageSimulation::CellIndex(std::int32_t x, std::int32_t y) const {
-  if (x < 0 || y < 0 || x >= indexWidth_ || y >= indexHeight_) return -1;
-  return x + MaxWidth * y;
-}
-
-const StageSimulation::CellPieces* StageSimulation::CellAt(std::int32_t x, std::int32_t y) const {
+const StageSimulation::CellOwners* StageSimulation::OwnersAt(std::int32_t x, std::int32_t y) const {
   const std::int32_t index = CellIndex(x, y);
-  return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  return index < 0 ? nullptr : &cellOwners_[static_cast<std::size_t>(index)];
 }
 
-StageSimulation::CellPieces* StageSimulation::IndexCell(std::int32_t x, std::int32_t y) {
+template <typename Piece>
+void StageSimulation::IndexPiece(std::int32_t x, std::int32_t y, const std::shared_ptr<Piece>& piece,
+                                 Piece* CellPieces::*raw, std::shared_ptr<Piece> CellOwners::*owner) {
   const std::int32_t index = CellIndex(x, y);
-  return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  if (index < 0) return;
+  cellIndex_[static_cast<std::size_t>(index)].*raw = piece.get();
+  cellOwners_[static_cast<std::size_t>(index)].*owner = piece;
 }
 
-ConveyorBelt* StageSimulation::FindConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::conveyorBelt).get();
-}
-StartPoint* StageSimulation::FindStartPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::startPoint).get();
-}
-EndPoint* StageSimulation::FindEndPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::endPoint).get();
-}
-TogglingConveyorBelt* StageSimulation::FindSplitter(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::splitter).get();
-}
-TurntableConveyorBelt* StageSimulation::FindTurntable(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::turntable).get();
-}
-Station* StageSimulation::FindStationByTarget(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::stationTarget).get();
-}
-Pusher* StageSimulation::FindPusherByTarget(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::pusherTarget).get();
-}
 std::int32_t StageSimulation::FindDonutSlot(std::int32_t x, std::int32_t y) const {
   return occupancy_.FirstAfter(_donuts, x, y, DonutOccupancy::None, DonutOccupancy::None);
 }
 
 std::shared_ptr<ConveyorBelt> StageSimulation::GetConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::conveyorBelt);
+  return Slot(OwnersAt(x, y), &CellOwners::conveyorBelt);
 }
 std::shared_ptr<StartPoint> StageSimulation::GetStartPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::startPoint);
+  return Slot(OwnersAt(x, y), &CellOwners::startPoint);
 }
 std::shared_ptr<EndPoint> StageSimulation::GetEndPoint(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::endPoint);
+  return Slot(OwnersAt(x, y), &CellOwners::endPoint);
 }
 std::shared_ptr<TogglingConveyorBelt> StageSimulation::GetTogglingConveyorBelt(std::int32_t x, std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::splitter);
+  return Slot(OwnersAt(x, y), &CellOwners::splitter);
 }
 std::shared_ptr<TurntableConveyorBelt> StageSimulation::GetTurntableConveyorBelt(std::int32_t x,
                                                                                  std::int32_t y) const {
-  return Slot(CellAt(x, y), &CellPieces::turntable);
+  return Slot(OwnersAt(x, y), &CellOwners::turntable);
 }
 std::shared_ptr<Pusher> StageSimulation::GetPusherByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  return Slot(CellAt(targetX, targetY), &CellPieces::pusherTarget);
+  return Slot(OwnersAt(targetX, targetY), &CellOwners::pusherTarget);
 }
 std::shared_ptr<Station> StageSimulation::GetStationByTarget(std::int32_t targetX, std::int32_t targetY) const {
-  return Slot(CellAt(targetX, targetY), &CellPieces::stationTarget);
+  return Slot(OwnersAt(targetX, targetY), &CellOwners::stationTarget);
 }
 std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y) const {
   const std::int32_t slot = FindDonutSlot(x, y);
@@ -290,12 +275,12 @@ std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y)
 // Descending StepsSinceMovement x 10000 - ID: the donut that waited longest
 // moves first. Keys are 64-bit and ties fall to the lower ID, so the order is
 // total and every run sorts the same donuts alike.
-bool StageSimulation::DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB) {
+bool StageSimulation::DonutComparer(const Donut& donutA, const Donut& donutB) {
   const auto key = [](const Donut& d) { return static_cast<std::int64_t>(d.StepsSinceMovement) * 10000 - d.ID(); };
-  const std::int64_t a = key(*donutA);
-  const std::int64_t b = key(*donutB);
+  const std::int64_t a = key(donutA);
+  const std::int64_t b = key(donutB);
   if (a != b) return a > b;
-  return donutA->ID() < donutB->ID();
+  return donutA.ID() < donutB.ID();
 }
 
 // Descending StepsSinceLastDonutSpawn x 10000 - X x 20 - Y: the start point

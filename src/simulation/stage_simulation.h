@@ -26,6 +26,8 @@
 #include "board/donut.h"
 #include "board/stage_data.h"
 #include "simulation/donut_occupancy.h"
+#include "simulation/donut_pool.h"
+#include "simulation/jam_candidates.h"
 #include "simulation/offending_point.h"
 #include "simulation/seeded_random.h"
 #include "simulation/simulation_reporter.h"
@@ -120,7 +122,7 @@ class StageSimulation {
   std::int32_t stepsOfNoDonutMovementBeforeDeterminingJammed() const { return jamThreshold_; }
   std::int32_t stepsSinceLastDonutMovement() const { return stepsSinceLastDonutMovement_; }
   std::int32_t endPointsThatReceivedTheirFirstDonutThisStep() const { return endPointsFirstReceivedThisStep_; }
-  const std::vector<OffendingPoint>& offendingPointCandidatesForJam() const { return offendingPointCandidatesForJam_; }
+  const std::vector<OffendingPoint>& offendingPointCandidatesForJam() const { return offendingPointCandidatesForJam_.list(); }
   const std::array<DonutCloneInfo, 4>& donutCloneInfoPerTeleportId() const { return donutCloneInfoPerTeleportId_; }
 
   // --- Reporting ------------------------------------------------------------
@@ -138,8 +140,19 @@ class StageSimulation {
 
  private:
   // One cell of the index: the pieces found there (stations and pushers by
-  // the cell they face).
+  // the cell they face). The step's lookups read these plain pointers; the
+  // stage record and the belt list own the pieces.
   struct CellPieces {
+    StartPoint* startPoint = nullptr;
+    EndPoint* endPoint = nullptr;
+    ConveyorBelt* conveyorBelt = nullptr;
+    TurntableConveyorBelt* turntable = nullptr;
+    TogglingConveyorBelt* splitter = nullptr;
+    Station* stationTarget = nullptr;
+    Pusher* pusherTarget = nullptr;
+  };
+  // The same cell as shared pieces, for the public lookups.
+  struct CellOwners {
     std::shared_ptr<StartPoint> startPoint;
     std::shared_ptr<EndPoint> endPoint;
     std::shared_ptr<ConveyorBelt> conveyorBelt;
@@ -156,20 +169,37 @@ class StageSimulation {
   void AddDonut(std::shared_ptr<Donut> donut);
   void AddOffendingPoint(GridCell point);
   void TryAddOffendingPointCandidatesForJam(const OffendingPoint& point);
-  void AddHighestPriorityPoints(std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
-  std::int32_t CellIndex(std::int32_t x, std::int32_t y) const;
-  const CellPieces* CellAt(std::int32_t x, std::int32_t y) const;
-  CellPieces* IndexCell(std::int32_t x, std::int32_t y);
+  void AddHighestPriorityPoints(const std::vector<OffendingPoint>& points, bool onlyWhereDonutStands);
+  std::int32_t CellIndex(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= indexWidth_ || y >= indexHeight_) return -1;
+    return x + MaxWidth * y;
+  }
+  const CellPieces* CellAt(std::int32_t x, std::int32_t y) const {
+    const std::int32_t index = CellIndex(x, y);
+    return index < 0 ? nullptr : &cellIndex_[static_cast<std::size_t>(index)];
+  }
+  const CellOwners* OwnersAt(std::int32_t x, std::int32_t y) const;
+  // Enters a piece at its cell in both tables; nothing for a cell off the board.
+  template <typename Piece>
+  void IndexPiece(std::int32_t x, std::int32_t y, const std::shared_ptr<Piece>& piece, Piece* CellPieces::*raw,
+                  std::shared_ptr<Piece> CellOwners::*owner);
   // Raw lookups for the step's hot paths; the index keeps the pieces alive.
-  ConveyorBelt* FindConveyorBelt(std::int32_t x, std::int32_t y) const;
-  StartPoint* FindStartPoint(std::int32_t x, std::int32_t y) const;
-  EndPoint* FindEndPoint(std::int32_t x, std::int32_t y) const;
-  TogglingConveyorBelt* FindSplitter(std::int32_t x, std::int32_t y) const;
-  TurntableConveyorBelt* FindTurntable(std::int32_t x, std::int32_t y) const;
-  Station* FindStationByTarget(std::int32_t x, std::int32_t y) const;
-  Pusher* FindPusherByTarget(std::int32_t x, std::int32_t y) const;
+  ConveyorBelt* FindConveyorBelt(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::conveyorBelt); }
+  StartPoint* FindStartPoint(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::startPoint); }
+  EndPoint* FindEndPoint(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::endPoint); }
+  TogglingConveyorBelt* FindSplitter(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::splitter); }
+  TurntableConveyorBelt* FindTurntable(std::int32_t x, std::int32_t y) const {
+    return Find(x, y, &CellPieces::turntable);
+  }
+  Station* FindStationByTarget(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::stationTarget); }
+  Pusher* FindPusherByTarget(std::int32_t x, std::int32_t y) const { return Find(x, y, &CellPieces::pusherTarget); }
+  template <typename Piece>
+  Piece* Find(std::int32_t x, std::int32_t y, Piece* CellPieces::*kind) const {
+    const CellPieces* cell = CellAt(x, y);
+    return cell ? cell->*kind : nullptr;
+  }
   std::int32_t FindDonutSlot(std::int32_t x, std::int32_t y) const;
-  static bool DonutComparer(const std::shared_ptr<Donut>& donutA, const std::shared_ptr<Donut>& donutB);
+  static bool DonutComparer(const Donut& donutA, const Donut& donutB);
   static bool StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,
                                  const std::shared_ptr<StartPoint>& startPointB);
 
@@ -180,13 +210,50 @@ class StageSimulation {
   void DeclareJam(bool realStep);
 
   // Movement (donut_movement.cpp); donuts are named by their list position.
+  // One open step of the movement: an attempt of a donut, or the question
+  // whether a target cell takes it. Kept on an explicit stack, so a chain of
+  // donuts as long as the board costs no call stack.
+  struct MoveFrame {
+    enum class Kind : std::uint8_t { Attempt, CanMove };
+    enum class Phase : std::uint8_t { Start, AfterPusherCanMove, Offsets, AfterOffsetCanMove, NextOccupant,
+                                      Collision, AfterOccupantAttempt };
+    Kind kind = Kind::Attempt;
+    Phase phase = Phase::Start;
+    bool containsTeleport = false;
+    // Attempt: through a teleporter entrance. CanMove: actively teleporting.
+    bool teleporting = false;
+    bool pusherBlock = false;
+    bool answer = false;
+    Orientation orientation = Orientation::None;
+    std::int32_t slot = 0;
+    // Attempt: its offsets (one, or through a teleporter the pool list of its
+    // depth) and the offset tried.
+    std::uint32_t depth = 0;
+    std::uint32_t offsetIndex = 0;
+    std::uint32_t offsetCount = 0;
+    GridCell single{0, 0};
+    void SetOffset(GridCell offset) {
+      single = offset;
+      offsetCount = 1;
+    }
+    Pusher* pusher = nullptr;
+    // CanMove: the target and the donut on it being dealt with.
+    std::int32_t xTarget = 0;
+    std::int32_t yTarget = 0;
+    std::int32_t after = 0;
+  };
   void AttemptDonutMovement(std::int32_t slot, bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
+  bool BeginAttempt(std::int32_t slot, bool containsTeleportInRecursiveIteration);
+  void BeginCanMove(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
+                    bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration);
+  // Each runs its frame on until it finishes (true, its answer set) or opens a child frame.
+  bool ResumeAttempt(std::size_t index, bool childResult, std::int32_t testIteration);
+  bool FinishAttempt(std::size_t index, std::int32_t testIteration);
+  GridCell OffsetOf(const MoveFrame& frame) const;
+  // Settles the can-move frame just opened when it needs no other attempt.
+  bool RunCanMoveInline(bool& answer, std::int32_t testIteration);
+  bool ResumeCanMove(std::size_t index, bool childResult, std::int32_t testIteration);
   Orientation GetOrientationForDonut(const Donut& donut) const;
-  bool CanMoveDonut(std::int32_t slot, Orientation orientation, std::int32_t xTarget, std::int32_t yTarget,
-                    bool isActivelyMovingDonutThroughTeleporter, bool containsTeleportInRecursiveIteration,
-                    std::int32_t testIteration);
-  bool CheckDonutOnDonutCollision(std::int32_t occupyingSlot, std::int32_t xTarget, std::int32_t yTarget,
-                                  bool containsTeleportInRecursiveIteration, std::int32_t testIteration);
   bool CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot, bool containsTeleportInRecursiveIteration);
   void ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget, std::int32_t testIteration);
   void DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32_t testIteration);
@@ -204,6 +271,66 @@ class StageSimulation {
                                           std::int32_t parentY, std::int32_t rootX, std::int32_t rootY,
                                           bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
   bool VisitPathCell(std::int32_t x, std::int32_t y);
+  // What a search did, in order, so that a branch can be replayed.
+  struct PathEvent {
+    enum class Kind : std::uint8_t { Entered, RanInto, Candidate, DropCandidates };
+    static constexpr std::int32_t SetsDonut = 1;
+    static constexpr std::int32_t SetsConveyor = 2;
+    Kind kind;
+    // Entered, RanInto: the visit stamp's index (-1 off the table) and, in c,
+    // the flags set at the cell. Candidate: x, y, priority. DropCandidates: x, y.
+    std::int32_t a, b, c;
+  };
+  // A branch walked in this step: its events and its answer.
+  struct PathRecord {
+    std::uint32_t generation = 0;
+    GridCell parent{0, 0};
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    bool result = false;
+  };
+  void BeginPathSearches();
+  void BeginPathSearch();
+  // One open branch of a search: where its walk stands, what it waits for at
+  // a branching cell, and where its record goes.
+  struct PathFrame {
+    enum class At : std::uint8_t { Walking, Splitter, Turntable, Teleporter };
+    std::int32_t x = 0, y = 0, parentX = 0, parentY = 0, rootX = 0, rootY = 0;
+    At at = At::Walking;
+    bool standsOnDonut = false;
+    Orientation splitterWay = Orientation::None;
+    // Turntable: the side tried; teleporter: the start point tried.
+    std::size_t next = 0;
+    std::int32_t teleportId = 0;
+    std::int32_t record = -1;
+    std::uint32_t logBegin = 0;
+
+    static PathFrame Walk(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY,
+                          std::int32_t rootX, std::int32_t rootY, std::int32_t record, std::uint32_t logBegin) {
+      PathFrame frame;
+      frame.x = x;
+      frame.y = y;
+      frame.parentX = parentX;
+      frame.parentY = parentY;
+      frame.rootX = rootX;
+      frame.rootY = rootY;
+      frame.record = record;
+      frame.logBegin = logBegin;
+      return frame;
+    }
+  };
+  enum class PathStep : std::uint8_t { True, False, Opened };
+  enum class BranchOpening : std::uint8_t { AnsweredTrue, AnsweredFalse, Opened };
+  BranchOpening OpenPathBranch(std::int32_t x, std::int32_t y, std::int32_t parentX, std::int32_t parentY,
+                               std::int32_t rootX, std::int32_t rootY, bool& doesPathHaveDonut,
+                               bool& doesPathHaveConveyor);
+  PathStep WalkPathFrame(bool resuming, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  PathStep NextTurntableSide(std::size_t top, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  PathStep NextTeleporterExit(std::size_t top, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  bool ReplayPathRecord(std::size_t begin, std::size_t end, bool& doesPathHaveDonut, bool& doesPathHaveConveyor);
+  void NotePathCandidate(const OffendingPoint& point);
+  void DropPathCandidatesAt(GridCell cell);
+  void SetPathFlag(bool& flag, std::uint8_t bit);
 
   std::shared_ptr<StageData> _stageData;
   std::shared_ptr<ISimulationReporter> reporter_;
@@ -212,6 +339,8 @@ class StageSimulation {
   bool shouldShowJamOffendingPoints_ = false;
   std::vector<std::shared_ptr<ConveyorBelt>> _conveyorBeltPieces;
   std::vector<SuccessDonutCounter> _successCounters;
+  // Where spawned and cloned donuts live; a donut held past the simulation keeps its storage alive.
+  DonutPool donutPool_;
   std::vector<std::shared_ptr<Donut>> _donuts;
   // List positions of the donuts whose attempts are open, outermost first.
   std::vector<std::int32_t> _donutAttemptedMovementStack;
@@ -220,6 +349,7 @@ class StageSimulation {
   // One offset list per attempt depth; grows with the deepest nesting seen.
   // A deque, so lists in use by open attempts stay put when it grows.
   std::deque<std::vector<GridCell>> offsetListPool_;
+  std::vector<MoveFrame> moveFrames_;
   bool _winNextStep = false;
   std::int32_t stepNumber_ = 0;
   std::array<DonutCloneInfo, 4> donutCloneInfoPerTeleportId_{};
@@ -227,7 +357,7 @@ class StageSimulation {
   std::int32_t jamThreshold_ = 1;
   SeededRandom spawnRandomizer_{0};
   std::vector<OffendingPoint> offendingPointsToAddAtStepEnd_;
-  std::vector<OffendingPoint> offendingPointCandidatesForJam_;
+  JamCandidates offendingPointCandidatesForJam_;
   SimulationState activeSimulationState_ = SimulationState::Stopped;
   SimulationResult activeSimulationResult_ = SimulationResult::None;
   StationOutOfOrderType stationOutOfOrderType_ = StationOutOfOrderType::None;
@@ -239,14 +369,30 @@ class StageSimulation {
   // The cell index: MaxWidth x MaxHeight entries; only cells of the board
   // (as of the last reset) are ever filled.
   std::vector<CellPieces> cellIndex_;
+  std::vector<CellOwners> cellOwners_;
+  // The stage has teleporter entrances (as of the last reset).
+  bool hasTeleporterEntrances_ = false;
   std::int32_t indexWidth_ = 0;
   std::int32_t indexHeight_ = 0;
   DonutOccupancy occupancy_;
+  // Some donut was marked for removal at the next step's start, or at this step's end.
+  bool anyDeleteNextStep_ = false;
+  // The donut list is in DonutComparer order (kept up as counts change and donuts come).
+  bool donutsSorted_ = true;
+  bool anyDeleteThisStep_ = false;
+  // The list positions a removal takes out, ascending.
+  std::vector<std::int32_t> removedSlots_;
   // Cells the current path search has visited: a stamp per cell of the table
   // plus a one-cell border, so clearing is one increment.
   std::vector<std::uint32_t> pathVisitStamp_;
   std::uint32_t pathVisitGeneration_ = 0;
   std::vector<std::int64_t> pathVisitedOutside_;
+  // This step's record of the searches, and per cell and way in (four
+  // neighbours, or a teleporter) the last branch walked from there.
+  std::vector<PathEvent> pathLog_;
+  std::vector<PathRecord> pathRecords_;
+  std::vector<PathFrame> pathFrames_;
+  std::uint32_t pathMemoGeneration_ = 0;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;

@@ -249,11 +249,13 @@ TEST_F(CatalogueTest, AStageListedTwiceHasItsProblemsOnceNamingItsWorlds) {
                       "stage's ovens and exits (listed by world 1)"}));
 }
 
-// Every shipped stage validates.
+// Every shipped stage validates; the title's factory must never win, so its
+// win order counts more than its counters can.
 TEST(ShippedCatalogueTest, EveryStageValidates) {
   GameDataManager::ResetForTests();
   const CatalogueLoad load = GameDataLoader::Load(GameDataManager::GAME_DATA_PATH);
   for (const StageProblem& p : load.problems) {
+    if (p.stage == "Title Stage" && p.severity == ProblemSeverity::Warning && p.text.starts_with("WinOrder count")) continue;
     ADD_FAILURE() << p.stage << " (" << p.resource << "): " << SeverityName(p.severity) << ": " << p.text;
   }
   ASSERT_TRUE(load.gameData);
