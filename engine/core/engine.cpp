@@ -251,8 +251,16 @@ void Engine::BuildScene(const std::string& name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = &scene;
   SceneManager::BuildRegistered(name, scene);
   scene.MarkLoaded();
-  auto listeners = sceneLoadedListeners_;
-  for (auto& listener : listeners) listener(scene, mode);
+  // Listeners may add or remove listeners; one removed meanwhile is skipped.
+  std::vector<std::uint64_t> ids;
+  for (const SceneLoadedListener& l : sceneLoadedListeners_) ids.push_back(l.id);
+  for (std::uint64_t id : ids) {
+    auto it = std::find_if(sceneLoadedListeners_.begin(), sceneLoadedListeners_.end(),
+                           [id](const SceneLoadedListener& l) { return l.id == id; });
+    if (it == sceneLoadedListeners_.end()) continue;
+    auto call = it->call;
+    call(scene, mode);
+  }
 }
 
 void Engine::ProcessSceneLoads() {

@@ -118,7 +118,12 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   HookId nextHookId_ = 1;
-  std::vector<std::function<void(Scene&, LoadSceneMode)>> sceneLoadedListeners_;
+  struct SceneLoadedListener {
+    std::uint64_t id;
+    std::function<void(Scene&, LoadSceneMode)> call;
+  };
+  std::vector<SceneLoadedListener> sceneLoadedListeners_;
+  std::uint64_t nextListenerId_ = 1;
   Engine* previous_ = nullptr;
 };
 

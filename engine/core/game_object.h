@@ -32,6 +32,8 @@ class GameObject : public Object {
   bool activeInHierarchy() const;
   // True once Destroy has been asked for (it takes effect at the end of the frame).
   bool destroyRequested() const { return destroyRequested_; }
+  // True from the start of its destruction on, while its destroy hooks run.
+  bool isDestroyed() const { return destroyed_; }
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args) {

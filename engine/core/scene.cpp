@@ -174,8 +174,18 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
   target.AddRoot(go);
 }
 
-void SceneManager::AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener) {
-  RequireEngine().sceneLoadedListeners_.push_back(std::move(listener));
+SceneManager::ListenerId SceneManager::AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener) {
+  Engine& engine = RequireEngine();
+  ListenerId id = engine.nextListenerId_++;
+  engine.sceneLoadedListeners_.push_back({id, std::move(listener)});
+  return id;
+}
+
+void SceneManager::RemoveSceneLoadedListener(ListenerId id) {
+  // After the engine is gone there is nothing to remove from.
+  if (Engine* engine = Engine::Current()) {
+    std::erase_if(engine->sceneLoadedListeners_, [id](const auto& l) { return l.id == id; });
+  }
 }
 
 // --- Templates -----------------------------------------------------------

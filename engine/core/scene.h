@@ -121,7 +121,11 @@ class SceneManager {
                                                     : FindObjects::ActiveAndEnabled);
   }
 
-  static void AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
+  // Called after each scene load, in the order added. The id removes it; a
+  // listener removed during a notification is not called from then on.
+  using ListenerId = std::uint64_t;
+  static ListenerId AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
+  static void RemoveSceneLoadedListener(ListenerId id);
 
  private:
   friend class Engine;

@@ -20,7 +20,9 @@
 #include "engine/render/renderer.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
+#include "presentation/audio_scene_objects.h"
 #include "input/input_manager.h"
+#include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
 #include "scenes/scene_parts.h"
@@ -51,6 +53,12 @@ void AddBackdrop(engine::Scene& scene) {
   backdrop.AddComponent<MeshRenderer>(Meshes::Quad({80, 80}), std::vector{gradient}).castShadows = false;
 }
 
+// Recolours the shared materials per world and scrolls the belts. The
+// pointer buttons' material is made here: the pointer strip takes it too.
+void AddMaterialManager(engine::Scene& scene) {
+  scene.CreateGameObject("MaterialManager").AddComponent<MaterialManager>(std::make_shared<engine::UiMaterial>());
+}
+
 // Inactive until the Game view shows it.
 void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
   engine::GameObject& gameplay = scene.CreateGameObject("Gameplay", nullptr, false);
@@ -75,8 +83,12 @@ void BuildGameScene(engine::Scene& scene) {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }
   ScenePlatformObjects(scene);
+  // Music, sound effects and the narration voice: before anything that reads the beat.
+  PresentationAudio::AddAudioObjects(scene);
   // Camera.
   AddCamera(scene);
+  // Material manager.
+  AddMaterialManager(scene);
   // Backdrop.
   AddBackdrop(scene);
   // Gameplay controller.

@@ -121,5 +121,32 @@ TEST_F(SceneTest, TemplatesBuildInactiveThenWake) {
   EXPECT_EQ(Templates::Find("Missing"), nullptr);
 }
 
+TEST_F(SceneTest, ARemovedSceneLoadedListenerIsNotCalledAgain) {
+  std::vector<std::string> calls;
+  SceneManager::ListenerId second = 0;
+  SceneManager::ListenerId first = SceneManager::AddSceneLoadedListener([&](Scene& s, LoadSceneMode) {
+    calls.push_back("first " + s.name());
+    // Removed inside the notification: not called later in it, nor after.
+    SceneManager::RemoveSceneLoadedListener(second);
+  });
+  second = SceneManager::AddSceneLoadedListener([&](Scene& s, LoadSceneMode) { calls.push_back("second " + s.name()); });
+  SceneManager::ListenerId self = 0;
+  self = SceneManager::AddSceneLoadedListener([&](Scene& s, LoadSceneMode) {
+    calls.push_back("self " + s.name());
+    SceneManager::RemoveSceneLoadedListener(self);
+  });
+
+  SceneManager::LoadScene("Boot");
+  engine.StepFrame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first Boot", "self Boot"}));
+
+  calls.clear();
+  SceneManager::RemoveSceneLoadedListener(first);
+  SceneManager::RemoveSceneLoadedListener(first);  // again is harmless
+  SceneManager::LoadScene("Game");
+  engine.StepFrame();
+  EXPECT_TRUE(calls.empty());
+}
+
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_types.h"
 #include "input/glyph_manager.h"
 #include "input/input_manager.h"
+#include "menus/start_manager.h"
 #include "platform/phone_build.h"
 #include "gameplay/boot.h"
 #include "gameplay/gameplay_manager.h"
@@ -24,6 +25,9 @@
 #include "gameplay/quality_hooks.h"
 #include "gameplay/view_manager.h"
 #include "platform/console_helper.h"
+#include "presentation/pool_instance_pool.h"
+#include "presentation/shared_materials.h"
+#include "presentation/world_view_data_manager.h"
 #include "save/player_prefs_wrapper.h"
 #include "save/save_manager.h"
 #include "save/save_services.h"
@@ -57,6 +61,10 @@ void ResetGameState() {
   GameInput::InputManager::ResetForTests();
   GameInput::GlyphManager::ResetForTests();
   KWB::SetPhoneBuildForTests(std::nullopt);
+  StartManager::titleStageManager = nullptr;
+  Pooling::InstancePool::ResetForTests();
+  SharedMaterials::ResetForTests();
+  WorldViewDataManager::ResetForTests();
 }
 
 SceneHarness::SceneHarness() {
@@ -84,8 +92,9 @@ SceneHarness::~SceneHarness() {
 void SceneHarness::UseTestContent() {
   const std::filesystem::path shipped = engine::Resources::ContentRoot();
   testContent_ = std::make_unique<TempDir>();
-  for (const char* folder : {"Audio", "Input", "Localization"}) {
+  for (const char* folder : {"Audio", "Input", "Localization", "Data/WorldViewData"}) {
     std::error_code ec;
+    std::filesystem::create_directories((testContent_->path() / folder).parent_path(), ec);
     std::filesystem::copy(shipped / folder, testContent_->path() / folder, std::filesystem::copy_options::recursive, ec);
     if (ec) ADD_FAILURE() << "Could not copy the shipped " << folder << " folder: " << ec.message();
   }

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   std::filesystem::path out;
-  int worlds = 6;
+  int worlds = 12;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--out" && i + 1 < argc) out = argv[++i];

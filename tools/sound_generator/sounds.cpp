@@ -149,6 +149,38 @@ Buffer NarrationLevel(int level) {
   return b;
 }
 
+const std::vector<std::string>& InterruptLineNames() {
+  static const std::vector<std::string> names = {"InterruptOh", "InterruptHm", "InterruptWait", "InterruptAh"};
+  return names;
+}
+
+Buffer InterruptLine(int index) {
+  // A short exclamation: a voiced vowel whose pitch bends as a surprised
+  // voice does, one vowel (and one bend) per line.
+  struct Line {
+    float f1, f2;         // formants
+    float from, to;       // pitch glide, Hz
+    float length;         // s
+  };
+  constexpr std::array<Line, 4> lines = {{
+      {570, 840, 240, 180, 0.45f},    // "oh", falling
+      {300, 870, 170, 230, 0.6f},     // "hm?", rising
+      {660, 1700, 210, 260, 0.55f},   // "wait", up
+      {730, 1090, 260, 200, 0.4f},    // "ah", falling
+  }};
+  const Line& line = lines[static_cast<std::size_t>(index) % lines.size()];
+  Buffer b(line.length + 0.05f, kEffectRate);
+  for (int h = 1; h * line.from < 4000.0f; ++h) {
+    float f = h * line.from;
+    float weight = std::exp(-std::pow((f - line.f1) / 130.0f, 2.0f)) +
+                   0.6f * std::exp(-std::pow((f - line.f2) / 170.0f, 2.0f)) + 0.12f / h;
+    b.Sweep(0.0f, line.length, f, h * line.to, 0.2f * weight, Wave::Sine, {0.03f, 0.0f, 0.1f});
+  }
+  b.Noise(0.0f, 0.05f, 3000.0f, 0.05f, {0.005f, 0.02f, 0.02f});
+  b.Normalise(0.7f);
+  return b;
+}
+
 std::vector<NamedClip> AllClips(int worldCount) {
   std::vector<NamedClip> clips;
   auto add = [&](std::string path, Buffer buffer) { clips.push_back({std::move(path), std::move(buffer)}); };
@@ -270,6 +302,8 @@ std::vector<NamedClip> AllClips(int worldCount) {
     std::snprintf(name, sizeof name, "NarrationVolume%02d", level);
     add(fx + name, NarrationLevel(level));
   }
+  for (std::size_t i = 0; i < InterruptLineNames().size(); ++i)
+    add("Audio/Voice/" + InterruptLineNames()[i], InterruptLine(static_cast<int>(i)));
   return clips;
 }
 

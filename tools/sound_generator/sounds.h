@@ -1,6 +1,7 @@
 #pragma once
 // The game's generated clips: music per world, stingers, interface and
-// station effects, and the narration-level voice samples.
+// station effects, the narration-level voice samples and the narration's
+// interruption lines.
 
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ Buffer UiConfirm(int world);
 Buffer UiCancel(int world);
 // Level 1..11.
 Buffer NarrationLevel(int level);
+// The narration's interruption lines, written as "Audio/Voice/" + name.
+const std::vector<std::string>& InterruptLineNames();
+Buffer InterruptLine(int index);
 
 // Every clip, worlds 1..worldCount.
 std::vector<NamedClip> AllClips(int worldCount);

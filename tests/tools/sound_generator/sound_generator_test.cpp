@@ -43,7 +43,8 @@ TEST(SoundGeneratorTest, WorldTracksShareALengthOfWholeBeats) {
   for (int world = 1;; ++world) {
     std::string prefix = "Audio/Music/World" + std::to_string(world);
     if (!Resources::FindFile(prefix + "Thinking", ".wav")) {
-      EXPECT_GT(world, 1) << "no world music generated";
+      // Every world's look names its own tracks.
+      EXPECT_GT(world, 12) << "music for only " << world - 1 << " worlds generated";
       break;
     }
     auto thinking = AudioClip::Load(prefix + "Thinking");
@@ -75,6 +76,22 @@ TEST(SoundGeneratorTest, EveryEffectKindAndNarrationLevelHasAClip) {
     EXPECT_TRUE(listed.contains(name)) << name;
   }
   EXPECT_TRUE(listed.contains("Audio/Music/Title"));
+}
+
+TEST(SoundGeneratorTest, InterruptionLinesAreShortVoiceClips) {
+  std::vector<std::string> voice;
+  for (const std::string& path : Manifest())
+    if (path.starts_with("Audio/Voice/")) voice.push_back(path);
+  ASSERT_GE(voice.size(), 3u);
+  EXPECT_LE(voice.size(), 4u);
+  for (const std::string& path : voice) {
+    auto clip = AudioClip::Load(path);
+    ASSERT_NE(clip, nullptr) << path;
+    EXPECT_GT(Peak(*clip), 0.3f) << path;
+    EXPECT_LE(Peak(*clip), 1.0f) << path;
+    EXPECT_GT(clip->length(), 0.1f) << path;
+    EXPECT_LT(clip->length(), 2.0f) << path;
+  }
 }
 
 }  // namespace
