@@ -30,6 +30,8 @@ namespace MenuBuilders {
 constexpr glm::vec2 kEntrySize{720.0f, 150.0f};
 constexpr float kEntrySpacing = 190.0f;
 constexpr int kCloudCount = 3;
+// Menus sort above the scrim and the cinematics.
+constexpr int kMenuCanvasOrder = 60;
 
 // The root and its inactive window, full-screen under `parent`; returns the window.
 engine::GameObject& AddWindowObjects(engine::RectTransform& parent, const std::string& name);

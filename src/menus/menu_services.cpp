@@ -3,9 +3,15 @@
 #include <utility>
 
 #include "platform/console_helper.h"
+#include "presentation/sound_effect_manager.h"
+#include "presentation/world_view_data_manager.h"
 
 void MenuServices::PlaySound(SoundEffectType type, float delay, int clipIndex) {
-  if (_hooks.playSound) _hooks.playSound(type, delay, clipIndex);
+  if (_hooks.playSound) {
+    _hooks.playSound(type, delay, clipIndex);
+  } else if (SoundEffectManager* sounds = SoundEffectManager::instance()) {
+    sounds->PlaySoundEffect(type, delay, clipIndex);
+  }
 }
 
 void MenuServices::SetScrimActive(bool active, std::function<void()> onClick) {
@@ -17,7 +23,9 @@ void MenuServices::SetScrimOnClickCallback(std::function<void()> onClick) {
 }
 
 engine::Color MenuServices::ProgressCloudColor() {
-  return _hooks.cloudColor ? _hooks.cloudColor() : engine::Color::white();
+  if (_hooks.cloudColor) return _hooks.cloudColor();
+  const WorldViewData* look = WorldViewDataManager::GetCurrentWorldViewData();
+  return look ? look->colorProgressClouds : engine::Color::white();
 }
 
 void MenuServices::SetHooksForTests(Hooks hooks) {

@@ -3,7 +3,8 @@
 // current world's look) and the UI random source, reached through one seam
 // so tests can record the calls and seed the clouds' paths. By default each
 // call goes to the game's own manager; a call with no manager in the scene
-// does nothing. Main thread only.
+// does nothing. The scrim's calls do nothing until the scrim lands.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
