@@ -10,6 +10,7 @@
 #include "gameplay/quality_hooks.h"
 #include "gameplay/view_manager.h"
 #include "input/input_manager.h"
+#include "presentation/world_view_data_services.h"
 #include "save/save_services.h"
 #include "settings/settings_gameplay.h"
 #include "settings/settings_manager.h"
@@ -50,6 +51,7 @@ void GameplayServices::Install() {
     const DemoMode& mode = GameplayManager::demoMode();
     return AnalyticsServices::KioskFlags{mode.isActive, mode.recordAnalytics()};
   });
+  WorldViewDataServices::Install();
 }
 
 void GameplayServices::Uninstall() {
@@ -59,4 +61,5 @@ void GameplayServices::Uninstall() {
   SettingsGameplay::Install(nullptr);
   GameInput::InputManager::SetCurrentViewQuery({});
   AnalyticsServices::SetKioskQuery({});
+  WorldViewDataServices::Uninstall();
 }

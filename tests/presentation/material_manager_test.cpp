@@ -13,6 +13,7 @@
 #include "gameplay/i_view.h"
 #include "gameplay/stage_manager.h"
 #include "gameplay/view_manager.h"
+#include "input/glyph_manager.h"
 #include "menus/start_manager.h"
 #include "presentation/material_manager.h"
 #include "presentation/shared_materials.h"
@@ -232,6 +233,17 @@ TEST_F(MaterialManagerTest, TheCurrentLookIsWorldZerosOnTheStartScreenWhateverTh
   game.log.Clear();
   EXPECT_EQ(WorldViewDataManager::GetCurrentWorldViewData()->worldNumber, 0) << "a world without a look falls back";
   EXPECT_TRUE(game.log.Contains(engine::LogType::Error, "WORLD DEFINITION NOT FOUND FOR WORLD 9 "));
+}
+
+TEST_F(MaterialManagerTest, GlyphTextsNameTheColoursOfTheCurrentLook) {
+  GameplayManager::_cw = 2;
+  auto frosting = [&] { return GameInput::GlyphManager::GetParameterValue("Color-Frosting", game.inputSystem); };
+  std::string title = GameInput::GlyphManager::ToHex(WorldViewDataManager::GetWorldViewData(0)->colorFrosting);
+  std::string second = GameInput::GlyphManager::ToHex(WorldViewDataManager::GetWorldViewData(2)->colorFrosting);
+  ASSERT_NE(title, second);
+  EXPECT_EQ(frosting(), title);
+  viewManager->GoToView(View::Game);
+  EXPECT_EQ(frosting(), second);
 }
 
 }  // namespace
