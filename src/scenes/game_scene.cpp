@@ -25,6 +25,7 @@
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "settings/settings_placement.h"
+#include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
 
 namespace GameScenes {
@@ -34,24 +35,6 @@ struct GameSceneParts {
   ViewManager* viewManager = nullptr;
   std::vector<engine::Ref<engine::GameObject>> viewObjects;
 };
-
-void AddCamera(engine::Scene& scene) {
-  using namespace engine;
-  GameObject& cameraObject = scene.CreateGameObject("Main Camera");
-  cameraObject.transform().localPosition = {0, 0, -18};
-  cameraObject.AddComponent<Camera>().fieldOfView = 30;
-}
-
-// The sky behind the board until the world looks colour it.
-void AddBackdrop(engine::Scene& scene) {
-  using namespace engine;
-  GameObject& backdrop = scene.CreateGameObject("Backdrop");
-  backdrop.transform().localPosition = {0, 0, 30};
-  auto gradient = Material::Create("Glaze/Gradient", "Backdrop");
-  gradient->SetColor("_ColorTop", Color::FromBytes(255, 214, 236));
-  gradient->SetColor("_ColorBottom", Color::FromBytes(150, 196, 255));
-  backdrop.AddComponent<MeshRenderer>(Meshes::Quad({80, 80}), std::vector{gradient}).castShadows = false;
-}
 
 // Recolours the shared materials per world and scrolls the belts. The
 // pointer buttons' material is made here: the pointer strip takes it too.
@@ -86,11 +69,13 @@ void BuildGameScene(engine::Scene& scene) {
   // Music, sound effects and the narration voice: before anything that reads the beat.
   PresentationAudio::AddAudioObjects(scene);
   // Camera.
-  AddCamera(scene);
+  engine::Camera& camera = AddCameraRig(scene);
+  // Scrim and cinematics.
+  AddScrimAndCinematics(scene);
   // Material manager.
   AddMaterialManager(scene);
   // Backdrop.
-  AddBackdrop(scene);
+  AddBackdrop(scene, camera);
   // Gameplay controller.
   AddGameplayController(scene, parts);
   // The views are registered when the scene wakes, once every slot is built.
