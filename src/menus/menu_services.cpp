@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/console_helper.h"
+#include "presentation/scrim_controller.h"
 #include "presentation/sound_effect_manager.h"
 #include "presentation/world_view_data_manager.h"
 
@@ -15,11 +16,19 @@ void MenuServices::PlaySound(SoundEffectType type, float delay, int clipIndex) {
 }
 
 void MenuServices::SetScrimActive(bool active, std::function<void()> onClick) {
-  if (_hooks.setScrimActive) _hooks.setScrimActive(active, std::move(onClick));
+  if (_hooks.setScrimActive) {
+    _hooks.setScrimActive(active, std::move(onClick));
+  } else if (ScrimController* scrim = ScrimController::instance()) {
+    scrim->SetScrimActive(active, std::move(onClick));
+  }
 }
 
 void MenuServices::SetScrimOnClickCallback(std::function<void()> onClick) {
-  if (_hooks.setScrimOnClick) _hooks.setScrimOnClick(std::move(onClick));
+  if (_hooks.setScrimOnClick) {
+    _hooks.setScrimOnClick(std::move(onClick));
+  } else if (ScrimController* scrim = ScrimController::instance()) {
+    scrim->SetOnClickCallback(std::move(onClick));
+  }
 }
 
 engine::Color MenuServices::ProgressCloudColor() {

@@ -3,7 +3,7 @@
 // current world's look) and the UI random source, reached through one seam
 // so tests can record the calls and seed the clouds' paths. By default each
 // call goes to the game's own manager; a call with no manager in the scene
-// does nothing. The scrim's calls do nothing until the scrim lands.
+// does nothing.
 // Main thread only.
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The game scene as the player has it: a test menu over a test popup, opened
 // and closed in both orders through the keyboard and the touch screen, with
-// the game's own input stack, sound effects and world look. The scrim is a
-// recording stand-in until the game scene has one.
+// the game's own input stack, scrim, sound effects and world look.
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene.h"
 #include "input/input_manager.h"
 #include "menus/menu_builders.h"
+#include "presentation/scrim_controller.h"
 #include "presentation/sound_effect_manager.h"
 #include "tests/menus/menus_fixture.h"
 #include "tests/support/scene_harness.h"
@@ -24,17 +24,12 @@ class GameSceneMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MenuServices::ResetForTests();
-    MenuServices::Hooks hooks;
-    hooks.setScrimActive = [this](bool on, std::function<void()> click) {
-      uses += on ? 1 : -1;
-      if (on) scrimClick = std::move(click);
-    };
-    hooks.setScrimOnClick = [this](std::function<void()> click) { scrimClick = std::move(click); };
-    MenuServices::SetHooksForTests(std::move(hooks));
     game.LoadScene("BootNoVideo");
     ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
     game.StepSeconds(1.0);
     ASSERT_NE(SoundEffectManager::instance(), nullptr);
+    scrim = ScrimController::instance();
+    ASSERT_NE(scrim, nullptr);
     engine::Scene& scene = *engine::SceneManager::GetActiveScene();
     engine::RectTransform& canvas = MenuBuilders::AddOrientationCanvas(scene, "Test Menus", MenuBuilders::kMenuCanvasOrder);
     engine::RectTransform& portrait = *canvas.transform().Find("Portrait")->gameObject().GetComponent<engine::RectTransform>();
@@ -59,8 +54,7 @@ class GameSceneMenusTest : public ::testing::Test {
   }
 
   testing_support::SceneHarness game;
-  int uses = 0;
-  std::function<void()> scrimClick;
+  ScrimController* scrim = nullptr;
   PlainPopup* popup = nullptr;
   PlainMenu* menu = nullptr;
   GameInput::IInputHandler* underneath = nullptr;
@@ -75,12 +69,12 @@ TEST_F(GameSceneMenusTest, AMenuOverAPopupClosesInBothOrders) {
   EXPECT_GT(PlayingSources(), 0) << "the menu opens with its confirm sound";
   game.StepSeconds(0.4);
   EXPECT_EQ(input().GetCurrentController(), menu);
-  EXPECT_EQ(uses, 1);
+  EXPECT_EQ(scrim->uses(), 1);
   Tap(Key::Backspace);
   EXPECT_FALSE(menu->isOpen());
   EXPECT_TRUE(popup->isOpen());
   EXPECT_EQ(input().GetCurrentController(), popup);
-  EXPECT_EQ(uses, 0);
+  EXPECT_EQ(scrim->uses(), 0);
   Tap(Key::Backspace);
   EXPECT_FALSE(popup->isOpen());
   EXPECT_EQ(input().GetCurrentController(), underneath);
@@ -104,10 +98,10 @@ TEST_F(GameSceneMenusTest, AMenuOverAPopupClosesInBothOrders) {
   EXPECT_EQ(input().GetCurrentController(), underneath);
   game.StepSeconds(0.5);
   EXPECT_FALSE(menu->_window->activeSelf());
-  EXPECT_EQ(uses, 0);
+  EXPECT_EQ(scrim->uses(), 0);
 }
 
-TEST_F(GameSceneMenusTest, ATapOnAnEntryUsesItAndAClickOnTheScrimClosesTheMenu) {
+TEST_F(GameSceneMenusTest, ATapOnAnEntryUsesItAndATapOnTheDimmedAreaClosesTheMenu) {
   menu->ShowPopup();
   game.StepSeconds(0.5);
   game.input.Touch(270, 480);  // the first entry, at the centre
@@ -116,8 +110,10 @@ TEST_F(GameSceneMenusTest, ATapOnAnEntryUsesItAndAClickOnTheScrimClosesTheMenu) 
   game.StepFrame();
   EXPECT_EQ(resumed, 1);
   EXPECT_TRUE(menu->isOpen());
-  ASSERT_TRUE(scrimClick);
-  scrimClick();
+  game.input.Touch(40, 60);  // the scrim, in a corner
+  game.StepFrame();
+  game.input.Lift();
+  game.StepFrame();
   EXPECT_FALSE(menu->isOpen());
   EXPECT_EQ(input().GetCurrentController(), underneath);
 }

@@ -1,7 +1,6 @@
 // A two-entry menu over the scrim in the 540 x 960 phone window, drawn by the
 // GL backend on the offscreen driver: the list faded in, the clouds behind it
-// and the scene under the scrim dimmed. The scrim is a "UI/Scrim" image the
-// menu's scrim calls show, as the game scene's scrim draws. The picture goes to
+// and the scene under the game's scrim dimmed. The picture goes to
 // GLAZEWORKS_SCREENSHOT_DIR when it is set (else a temporary folder).
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@
 #include "input/input_manager.h"
 #include "menus/menu_builders.h"
 #include "menus/menu_services.h"
-#include "presentation/world_view_data.h"
+#include "presentation/scrim_controller.h"
 #include "scenes/scene_parts.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,18 +101,10 @@ TEST_F(MenusGlTest, ATwoEntryMenuFadesInOverCloudsAndTheDimmedScene) {
   scrimRect.SetSizeDelta({0, 0});
   engine::Image& scrimImage = scrimObject.AddComponent<engine::Image>();
   scrimImage.material = std::make_shared<engine::UiMaterial>("UI/Scrim");
-  scrimImage.material->SetFloat("_Size", 2.0f);
-  scrimImage.material->SetColor("_MultiplyColor", WorldViewData().scrimColor.vec4());
   scrimImage.SetEnabled(false);
+  ScrimController& scrim = scrimCanvas.gameObject().AddComponent<ScrimController>();
+  scrim.scrimImage = &scrimImage;
   scrimCanvas.gameObject().SetActive(true);
-  int uses = 0;
-  MenuServices::Hooks hooks;
-  hooks.setScrimActive = [&](bool on, std::function<void()>) {
-    uses += on ? 1 : -1;
-    scrimImage.SetEnabled(uses > 0);
-  };
-  hooks.setScrimOnClick = [](std::function<void()>) {};
-  MenuServices::SetHooksForTests(std::move(hooks));
 
   engine::RectTransform& canvas = MenuBuilders::AddOrientationCanvas(scene, "Menus", MenuBuilders::kMenuCanvasOrder);
   auto& portrait = *canvas.transform().Find("Portrait")->gameObject().GetComponent<engine::RectTransform>();
@@ -130,6 +121,7 @@ TEST_F(MenusGlTest, ATwoEntryMenuFadesInOverCloudsAndTheDimmedScene) {
   EXPECT_TRUE(window->Screenshot((dir / "menu_over_scrim.png").string()));
 
   EXPECT_FLOAT_EQ(menu.canvasGroup->alpha, 1.0f);
+  EXPECT_EQ(scrim.uses(), 1);
   const Pixel bandDimmed = At(20, 100);
   EXPECT_LT(bandDimmed.r + bandDimmed.g + bandDimmed.b, bandBefore.r + bandBefore.g + bandBefore.b - 60)
       << "the scene under the scrim is dimmed";
