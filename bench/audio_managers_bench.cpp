@@ -12,6 +12,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "bench/counting_allocator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
@@ -19,21 +20,6 @@
 #include "presentation/music_manager.h"
 #include "presentation/narration_audio_manager.h"
 #include "presentation/sound_effect_manager.h"
-
-namespace {
-std::atomic<std::size_t> allocationCount{0};
-}  // namespace
-
-// Counting replacement of the global allocator. GCC cannot see that new and
-// delete here pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,12 +75,12 @@ void BM_AudioManagersFrame(benchmark::State& state) {
   std::size_t allocations = 0;
   std::int64_t frames = 0;
   for (auto _ : state) {
-    const std::size_t before = allocationCount.load(std::memory_order_relaxed);
+    const std::size_t before = bench::allocationCount.load(std::memory_order_relaxed);
     music.Update();
     effects.Update();
     effects.UpdateStationVolume(1.0f);
     narration.Update();
-    allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocationCount.load(std::memory_order_relaxed) - before;
     ++frames;
     benchmark::DoNotOptimize(MusicManager::beatTime());
   }

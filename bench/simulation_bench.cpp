@@ -18,23 +18,9 @@
 #include <vector>
 
 #include "bench/benchmark_boards.h"
+#include "bench/counting_allocator.h"
 #include "board/stage_parser.h"
 #include "simulation/stage_simulation.h"
-
-namespace {
-std::atomic<std::size_t> allocationCount{0};
-}  // namespace
-
-// Counting replacement of the global allocator. GCC cannot see that new and
-// delete here pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,9 +55,9 @@ void StepBenchmark(benchmark::State& state, const Board& board, int warmSteps) {
   std::size_t allocations = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    const std::size_t before = allocationCount.load(std::memory_order_relaxed);
+    const std::size_t before = bench::allocationCount.load(std::memory_order_relaxed);
     simulation->RunSimulationStep(0);
-    allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocationCount.load(std::memory_order_relaxed) - before;
     ++steps;
   }
   state.counters["donuts"] = static_cast<double>(simulation->donuts().size());
@@ -85,10 +71,10 @@ void ResetBenchmark(benchmark::State& state, const Board& board) {
   std::size_t allocations = 0;
   std::int64_t resets = 0;
   for (auto _ : state) {
-    const std::size_t before = allocationCount.load(std::memory_order_relaxed);
+    const std::size_t before = bench::allocationCount.load(std::memory_order_relaxed);
     simulation->StopSimulation();
     simulation->ResetSimulation(true);
-    allocations += allocationCount.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocationCount.load(std::memory_order_relaxed) - before;
     ++resets;
   }
   state.counters["testStepCount"] = simulation->StepsForSimulationToComplete();

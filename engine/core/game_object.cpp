@@ -37,9 +37,59 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   if (!destroyed_) raw->RefreshLifecycle();
 }
 
-std::vector<Ref<GameObject>> GameObject::Subtree() {
-  std::vector<Ref<GameObject>> out;
-  std::vector<GameObject*> stack{this};
+namespace {
+
+// Lists a subtree refresh works on, reused so that activating and parenting
+// allocate nothing once warm (pooled views do both many times a frame). One
+// set per nesting level: a hook may activate or parent objects while a
+// refresh runs.
+struct RefreshScratch {
+  std::vector<Ref<GameObject>> objects;
+  std::vector<GameObject*> stack;
+  std::vector<Ref<Component>> components;
+};
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    static std::vector<std::unique_ptr<RefreshScratch>> levels;
+    if (depth_ == levels.size()) levels.push_back(std::make_unique<RefreshScratch>());
+    scratch_ = levels[depth_++].get();
+  }
+  ~ScratchLease() {
+    scratch_->objects.clear();
+    scratch_->stack.clear();
+    scratch_->components.clear();
+    --depth_;
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  RefreshScratch& operator*() const { return *scratch_; }
+
+ private:
+  static inline std::size_t depth_ = 0;
+  RefreshScratch* scratch_;
+};
+
+// The child moved out is most often near an end: the one added last (a pooled
+// view leaving its holder) or the first (views given back in the order they
+// were taken), so look from both ends at once.
+std::vector<Transform*>::iterator FindFromBothEnds(std::vector<Transform*>& list, Transform* item) {
+  auto front = list.begin();
+  auto back = list.end();
+  while (front < back) {
+    if (*front == item) return front;
+    --back;
+    if (*back == item) return back;
+    ++front;
+  }
+  return list.end();
+}
+
+}  // namespace
+
+void GameObject::CollectSubtree(std::vector<Ref<GameObject>>& out, std::vector<GameObject*>& stack) {
+  stack.push_back(this);
   while (!stack.empty()) {
     GameObject* go = stack.back();
     stack.pop_back();
@@ -47,15 +97,24 @@ std::vector<Ref<GameObject>> GameObject::Subtree() {
     const auto& children = go->transform_.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
   }
+}
+
+std::vector<Ref<GameObject>> GameObject::Subtree() {
+  std::vector<Ref<GameObject>> out;
+  std::vector<GameObject*> stack;
+  CollectSubtree(out, stack);
   return out;
 }
 
 void GameObject::RefreshSubtree() {
-  for (const Ref<GameObject>& go : Subtree()) {
+  ScratchLease lease;
+  RefreshScratch& scratch = *lease;
+  CollectSubtree(scratch.objects, scratch.stack);
+  for (const Ref<GameObject>& go : scratch.objects) {
     if (!go) continue;
-    std::vector<Ref<Component>> components;
-    for (const auto& c : go->components_) components.emplace_back(c.get());
-    for (const Ref<Component>& c : components) {
+    scratch.components.clear();
+    for (const auto& c : go->components_) scratch.components.emplace_back(c.get());
+    for (const Ref<Component>& c : scratch.components) {
       if (c) c->RefreshLifecycle();
     }
   }
@@ -65,7 +124,7 @@ void GameObject::Reparent(Transform* parent) {
   Scene* target = parent ? &parent->gameObject().scene() : scene_;
   if (transform_.parent_) {
     auto& siblings = transform_.parent_->children_;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), &transform_));
+    siblings.erase(FindFromBothEnds(siblings, &transform_));
   } else {
     scene_->RemoveRoot(*this);
   }

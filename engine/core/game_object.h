@@ -103,6 +103,7 @@ class GameObject : public Object {
   void SetRootIndex(int index);
   // Subtree in depth-first order, this object first.
   std::vector<Ref<GameObject>> Subtree();
+  void CollectSubtree(std::vector<Ref<GameObject>>& out, std::vector<GameObject*>& stack);
   void RefreshSubtree();
   void RemoveComponent(Component& component);
   static void RunDestroyHooks(const std::vector<Ref<GameObject>>& objects);
