@@ -87,8 +87,25 @@ const TextInfo& RichText::textInfo() {
   return info_;
 }
 
+TextInfo& RichText::mutableTextInfo() {
+  EnsureLayout();
+  return info_;
+}
+
+void RichText::UpdateVertexData() {
+  ++geometryVersion_;
+  pushedWhileOff_ = !renderingEnabled_;
+}
+
 void RichText::UpdateGeometry(int meshIndex) {
-  if (meshIndex >= 0 && meshIndex < static_cast<int>(info_.meshInfo.size())) ++geometryVersion_;
+  if (meshIndex < 0 || meshIndex >= static_cast<int>(info_.meshInfo.size())) return;
+  ++geometryVersion_;
+  pushedWhileOff_ = !renderingEnabled_;
+}
+
+void RichText::SetRenderingEnabled(bool on) {
+  renderingEnabled_ = on;
+  pushedWhileOff_ = false;
 }
 
 float RichText::preferredWidth() {
@@ -111,8 +128,11 @@ float RichText::preferredHeight() {
 }
 
 void RichText::PopulateDraw(UiDrawList& list) {
-  if (!renderingEnabled_) return;
-  EnsureLayout();
+  if (renderingEnabled_) {
+    EnsureLayout();
+  } else if (!pushedWhileOff_) {
+    return;
+  }
   IGlyphSource* source = Source();
   if (!source) return;
   // Tint and canvas groups scale the per-vertex colours the game wrote.

@@ -5,8 +5,9 @@
 // ForceMeshUpdate; between rebuilds the game may rewrite the vertices and
 // colours in textInfo() (typed-out and waving texts) and push them with
 // UpdateVertexData / UpdateGeometry. Only the first maxVisibleCharacters
-// characters are drawn. With rendering off the component draws nothing of its
-// own, so another component can push the geometry.
+// characters are drawn. With rendering off the component stops laying itself
+// out and draws only what was last pushed (nothing until the first push), so
+// another component (a waving text) owns the geometry.
 
 #include <limits>
 #include <memory>
@@ -47,13 +48,15 @@ class RichText : public Graphic, public ILayoutElement, public ILocalizeTarget {
   // Lays the text out now; vertices return to their rest positions.
   void ForceMeshUpdate();
   const TextInfo& textInfo();
+  // The same, for writing vertex positions and colours before a push.
+  TextInfo& mutableTextInfo();
   // Pushes edited vertex colours and positions (every mesh, or one).
-  void UpdateVertexData() { ++geometryVersion_; }
+  void UpdateVertexData();
   void UpdateGeometry(int meshIndex);
   std::uint64_t geometryVersion() const { return geometryVersion_; }
 
   bool renderingEnabled() const { return renderingEnabled_; }
-  void SetRenderingEnabled(bool on) { renderingEnabled_ = on; }
+  void SetRenderingEnabled(bool on);
 
   float preferredWidth() override;
   float preferredHeight() override;
@@ -76,6 +79,7 @@ class RichText : public Graphic, public ILayoutElement, public ILocalizeTarget {
   UiRect laidOutBox_;
   bool dirty_ = true;
   bool renderingEnabled_ = true;
+  bool pushedWhileOff_ = false;
   std::uint64_t geometryVersion_ = 0;
 };
 

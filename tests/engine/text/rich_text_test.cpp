@@ -64,7 +64,7 @@ TEST_F(RichTextTest, IconCodePointsDrawFromTheIconFace) {
 
 TEST_F(RichTextTest, RewrittenVertexColoursAreDrawnUntilTheNextRebuild) {
   text->SetText("ab");
-  TextInfo& info = const_cast<TextInfo&>(text->textInfo());
+  TextInfo& info = text->mutableTextInfo();
   for (auto& c : info.meshInfo[0].colors32) c.a = 51;
   text->UpdateVertexData();
   UiDrawList list;
@@ -75,6 +75,30 @@ TEST_F(RichTextTest, RewrittenVertexColoursAreDrawnUntilTheNextRebuild) {
 
   text->SetAlpha(0.5f);  // whole-text alpha goes into the vertex colours
   EXPECT_EQ(text->textInfo().meshInfo[0].colors32[0].a, 128);
+}
+
+// A text whose own rendering is off draws the offsets another component
+// pushed, and does not lay itself out again over them.
+TEST_F(RichTextTest, WithRenderingOffPushedOffsetsReachTheDrawList) {
+  text->SetText("ab");
+  float rest = text->textInfo().meshInfo[0].vertices[0].y;
+  text->SetRenderingEnabled(false);
+  EXPECT_EQ(DrawnQuads(), 0u) << "nothing pushed yet";
+  TextInfo& info = text->mutableTextInfo();
+  for (auto& v : info.meshInfo[0].vertices) v.y += 7.0f;
+  text->UpdateGeometry(0);
+  for (int frame = 0; frame < 2; ++frame) {
+    UiDrawList list;
+    text->PopulateDraw(list);
+    ASSERT_EQ(list.QuadCount(), 2u);
+    const Transform& t = text->transform();
+    EXPECT_NEAR(list.commands()[0].vertices[0].position.y, t.TransformPoint({0, rest + 7.0f, 0}).y, 1e-3f);
+  }
+  text->SetRenderingEnabled(true);
+  text->ForceMeshUpdate();
+  UiDrawList list;
+  text->PopulateDraw(list);
+  EXPECT_NEAR(list.commands()[0].vertices[0].position.y, text->transform().TransformPoint({0, rest, 0}).y, 1e-3f);
 }
 
 TEST_F(RichTextTest, MaterialsRenderingSwitchAndPreferredSize) {

@@ -57,6 +57,21 @@ TEST_F(WorldTextTest, FarthestTextComesFirstAndDisabledTextsNotAtAll) {
   EXPECT_EQ(DrawnAt({0, 0, 0}).size(), 1u);
 }
 
+TEST_F(WorldTextTest, WithRenderingOffItDrawsThePushedGeometry) {
+  WorldText& t = Label("ab", {0, 0, 0});
+  UiDrawList rest;
+  t.PopulateWorldDraw(rest);
+  ASSERT_FALSE(rest.commands().empty());
+  t.SetRenderingEnabled(false);
+  for (auto& v : t.mutableTextInfo().meshInfo[0].vertices) v.y += 10.0f;
+  t.UpdateVertexData();
+  UiDrawList list;
+  t.PopulateWorldDraw(list);
+  ASSERT_FALSE(list.commands().empty());
+  // 10 units at scale 0.01.
+  EXPECT_NEAR(list.commands()[0].vertices[0].position.y - rest.commands()[0].vertices[0].position.y, 0.1f, 1e-3f);
+}
+
 TEST_F(WorldTextTest, UnderACanvasItStaysOutOfTheCanvasList) {
   GameObject& canvasObject = scene.CreateGameObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
