@@ -25,7 +25,10 @@ endif()
 # Every library carries the fuzzer's coverage, so the fuzz targets see into them.
 if(GLAZE_FUZZ)
   target_compile_options(glaze_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g
+    # clang 14's function check can't emit coroutine frames ("Cannot represent a
+    # difference across sections"); the other checks stay.
+    -fno-sanitize=function)
   target_link_options(glaze_options INTERFACE -fsanitize=address,undefined)
 endif()
 
