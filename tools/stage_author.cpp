@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 constexpr int kHorizon = 450;
 
-struct Spec {
+struct Recipe {
   std::string name;
   int world = 1;
   int stage = 1;
@@ -204,15 +204,15 @@ struct Composed {
   Board board;
 };
 
-std::string StageText(const Spec& spec, const Board& b, const std::vector<std::string>& winOrders) {
-  std::string text = "; " + spec.idea + "\n";
-  if (spec.notSkippable) text += "NotSkippable:\n";
-  if (spec.inDemo) text += "IncludedInDemo:\n";
-  if (spec.reversed) text += "UsesReversedConveyors:\n";
-  if (spec.blank > 0) text += fmt::format("BlankSpacesBetweenNewDonuts: {}\n", spec.blank);
-  if (!spec.spawn.empty()) {
+std::string StageText(const Recipe& recipe, const Board& b, const std::vector<std::string>& winOrders) {
+  std::string text = "; " + recipe.idea + "\n";
+  if (recipe.notSkippable) text += "NotSkippable:\n";
+  if (recipe.inDemo) text += "IncludedInDemo:\n";
+  if (recipe.reversed) text += "UsesReversedConveyors:\n";
+  if (recipe.blank > 0) text += fmt::format("BlankSpacesBetweenNewDonuts: {}\n", recipe.blank);
+  if (!recipe.spawn.empty()) {
     std::vector<std::string> names;
-    for (StationType t : spec.spawn) names.emplace_back(StationTypeName(t));
+    for (StationType t : recipe.spawn) names.emplace_back(StationTypeName(t));
     text += "SpawnSet: " + Join(names) + "\n";
   }
   // Decode order: bottom row first, left to right.
@@ -235,30 +235,30 @@ std::string StageText(const Spec& spec, const Board& b, const std::vector<std::s
   return text;
 }
 
-std::optional<Board> Compose(const Spec& spec, Rng& rng) {
-  int w = rng.Int(spec.minSize, spec.maxSize);
+std::optional<Board> Compose(const Recipe& recipe, Rng& rng) {
+  int w = rng.Int(recipe.minSize, recipe.maxSize);
   int h = rng.Int(w, std::min(16, w + 3));
-  if (spec.mirror && w % 2 == 1) ++w;
-  if (spec.mirror) h = std::max(h, w);
-  const int strip = spec.tiles > 1 ? rng.Int(3, 4) : 0;
-  if (spec.tiles > 1) {
-    w = 2 + spec.tiles * strip;
+  if (recipe.mirror && w % 2 == 1) ++w;
+  if (recipe.mirror) h = std::max(h, w);
+  const int strip = recipe.tiles > 1 ? rng.Int(3, 4) : 0;
+  if (recipe.tiles > 1) {
+    w = 2 + recipe.tiles * strip;
     h = rng.Int(std::max(w, 7), std::min(16, w + 2));
   }
   Board b(w, h);
   auto spots = RingSpots(b);
   // The last interior column of the part that is planned; the rest copies it.
-  const int half = spec.mirror ? w / 2 - 1 : spec.tiles > 1 ? strip : 0;
-  if (spec.mirror) {
+  const int half = recipe.mirror ? w / 2 - 1 : recipe.tiles > 1 ? strip : 0;
+  if (recipe.mirror) {
     std::erase_if(spots, [&](const RingSpot& s) { return s.cell.x > half; });
   }
-  if (spec.tiles > 1) {
+  if (recipe.tiles > 1) {
     std::erase_if(spots, [&](const RingSpot& s) { return s.cell.x == 0 || s.cell.x > half; });
   }
 
   // Where two flows must cross, the first runs left to right and the second bottom to top.
   auto side = [&](int i, bool exit) {
-    if (!spec.needCross || i > 1) return spots;
+    if (!recipe.needCross || i > 1) return spots;
     std::vector<RingSpot> chosen;
     for (const RingSpot& s : spots) {
       const bool horizontal = s.cell.x == 0 || s.cell.x == w - 1;
@@ -268,29 +268,29 @@ std::optional<Board> Compose(const Spec& spec, Rng& rng) {
     return chosen;
   };
   // Ovens.
-  for (int i = 0; i < spec.ovens; ++i) {
+  for (int i = 0; i < recipe.ovens; ++i) {
     auto s = TakeRingSpot(b, rng, side(i, false));
     if (!s) return std::nullopt;
     b.At(s->cell) = OvenChar(s->inward);
     b.teleportId[{s->cell.y, s->cell.x}] = 0;
   }
   // Exits face outwards: a donut moving off the board's edge enters them.
-  for (int i = 0; i < spec.exits; ++i) {
+  for (int i = 0; i < recipe.exits; ++i) {
     auto s = TakeRingSpot(b, rng, side(i, true));
     if (!s) return std::nullopt;
     b.At(s->cell) = ExitChar(Opposite(s->inward));
-    const int level = spec.levels[static_cast<std::size_t>(i) % spec.levels.size()];
-    b.exitType[{s->cell.y, s->cell.x}] = spec.typedExits ? kToppingNames[level] : "Any";
+    const int level = recipe.levels[static_cast<std::size_t>(i) % recipe.levels.size()];
+    b.exitType[{s->cell.y, s->cell.x}] = recipe.typedExits ? kToppingNames[level] : "Any";
     b.teleportId[{s->cell.y, s->cell.x}] = 0;
   }
   // Teleporters: an entrance and its exits on the ring.
-  for (int t = 1; t <= spec.teleporters; ++t) {
+  for (int t = 1; t <= recipe.teleporters; ++t) {
     auto in = TakeRingSpot(b, rng, spots);
     if (!in) return std::nullopt;
     b.At(in->cell) = ExitChar(Opposite(in->inward));
     b.exitType[{in->cell.y, in->cell.x}] = "Any";
     b.teleportId[{in->cell.y, in->cell.x}] = t;
-    for (int e = 0; e < spec.sharedExits; ++e) {
+    for (int e = 0; e < recipe.sharedExits; ++e) {
       auto out = TakeRingSpot(b, rng, spots);
       if (!out) return std::nullopt;
       b.At(out->cell) = OvenChar(out->inward);
@@ -299,20 +299,20 @@ std::optional<Board> Compose(const Spec& spec, Rng& rng) {
   }
   // The stations each exit's donuts need, one set per exit.
   int maxLevel = 0;
-  for (int level : spec.levels) maxLevel = std::max(maxLevel, level);
+  for (int level : recipe.levels) maxLevel = std::max(maxLevel, level);
   int spawnLevel = 0;
-  for (StationType t : spec.spawn) {
+  for (StationType t : recipe.spawn) {
     int l = 0;
     for (int v = static_cast<int>(t); v > 1; v >>= 1) ++l;
     spawnLevel = std::max(spawnLevel, l);
   }
   std::set<int> placedLevels;
-  for (int e = 0; e < spec.exits; ++e) {
-    const int level = spec.levels[static_cast<std::size_t>(e) % spec.levels.size()];
+  for (int e = 0; e < recipe.exits; ++e) {
+    const int level = recipe.levels[static_cast<std::size_t>(e) % recipe.levels.size()];
     for (int l = 1; l <= level; ++l) {
-      if (l <= spawnLevel && spec.spawn.size() == 1) continue;  // the donuts come topped
+      if (l <= spawnLevel && recipe.spawn.size() == 1) continue;  // the donuts come topped
       // Flows to different exits can't share a station's cell: one set per exit.
-      if (placedLevels.contains(l) && spec.exits == 1) continue;
+      if (placedLevels.contains(l) && recipe.exits == 1) continue;
       auto s = TakeFacingSpot(b, rng, half);
       if (!s) return std::nullopt;
       b.At(s->first) = StationChar(l, s->second);
@@ -320,19 +320,19 @@ std::optional<Board> Compose(const Spec& spec, Rng& rng) {
     }
   }
   // Distractions: stations whose topping the donuts must not get.
-  for (int i = 0; i < spec.decoys; ++i) {
+  for (int i = 0; i < recipe.decoys; ++i) {
     auto s = TakeFacingSpot(b, rng, half);
     if (!s) return std::nullopt;
-    const int top = std::max(1, std::min(4, spec.world == 1 ? std::max(1, maxLevel) : 4));
+    const int top = std::max(1, std::min(4, recipe.world == 1 ? std::max(1, maxLevel) : 4));
     b.At(s->first) = StationChar(rng.Int(1, top), s->second);
   }
-  for (int i = 0; i < spec.pushers; ++i) {
+  for (int i = 0; i < recipe.pushers; ++i) {
     auto s = TakeFacingSpot(b, rng, half);
     if (!s) return std::nullopt;
     const int type = rng.Chance(0.6) ? 0 : rng.Int(0, std::max(0, maxLevel));
     b.At(s->first) = PusherChar(type, s->second);
   }
-  for (int i = 0; i < spec.turntables; ++i) {
+  for (int i = 0; i < recipe.turntables; ++i) {
     for (int attempt = 0; attempt < 40; ++attempt) {
       const GridCell c{rng.Int(w / 3, w - 1 - w / 3), rng.Int(h / 3, h - 1 - h / 3)};
       if (!b.Free(c)) continue;
@@ -340,7 +340,7 @@ std::optional<Board> Compose(const Spec& spec, Rng& rng) {
       break;
     }
   }
-  for (int i = 0; i < spec.splitters; ++i) {
+  for (int i = 0; i < recipe.splitters; ++i) {
     for (int attempt = 0; attempt < 40; ++attempt) {
       const GridCell c{rng.Int(2, w - 3), rng.Int(2, h - 3)};
       const Orientation o = kDirs[rng.Int(0, 3)];
@@ -352,12 +352,12 @@ std::optional<Board> Compose(const Spec& spec, Rng& rng) {
       break;
     }
   }
-  for (int i = 0; i < spec.walls; ++i) {
+  for (int i = 0; i < recipe.walls; ++i) {
     // Walls come in short runs.
     GridCell c{rng.Int(1, half > 0 ? half : w - 2), rng.Int(1, h - 2)};
     const Orientation o = kDirs[rng.Int(0, 3)];
     const int run = rng.Int(1, 3);
-    for (int k = 0; k < run && i < spec.walls; ++k, c = Step(c, o)) {
+    for (int k = 0; k < run && i < recipe.walls; ++k, c = Step(c, o)) {
       if (!b.Free(c) || (half > 0 && c.x > half)) break;
       b.At(c) = '1';
       if (k + 1 < run) ++i;
@@ -432,9 +432,9 @@ bool HintWins(const std::string& text, const std::string& name, const std::vecto
 }
 
 // The checks a stage must pass, as the content suite runs them.
-std::optional<Made> Verify(const Spec& spec, const std::string& text, const std::vector<LayoutBelt>& solution) {
+std::optional<Made> Verify(const Recipe& recipe, const std::string& text, const std::vector<LayoutBelt>& solution) {
   std::string error;
-  const auto record = ParseStageText(text, spec.name, &error);
+  const auto record = ParseStageText(text, recipe.name, &error);
   if (!record) return std::nullopt;
   if (!ValidateStage(*record, text).empty()) {
     ++gReasons["v:validate"];
@@ -445,14 +445,14 @@ std::optional<Made> Verify(const Spec& spec, const std::string& text, const std:
   Made made;
   made.stageText = text;
   made.solution = solution;
-  made.run = PlayLayout(text, spec.name, solution, options);
+  made.run = PlayLayout(text, recipe.name, solution, options);
   const LayoutRun& run = made.run;
   if (run.result != SimulationResult::Won || run.predicted != SimulationResult::Won) {
     ++gReasons[fmt::format("v:result{}/{}", static_cast<int>(run.result), static_cast<int>(run.predicted))];
     return std::nullopt;
   }
-  if (run.resultStep != run.testStepCount || run.resultStep < spec.minWinStep ||
-      run.mostExitsFirstFedInOneStep < spec.minExitsFedAtOnce) {
+  if (run.resultStep != run.testStepCount || run.resultStep < recipe.minWinStep ||
+      run.mostExitsFirstFedInOneStep < recipe.minExitsFedAtOnce) {
     ++gReasons["v:step"];
     return std::nullopt;
   }
@@ -460,41 +460,41 @@ std::optional<Made> Verify(const Spec& spec, const std::string& text, const std:
   for (std::int32_t s : run.firstDonutStep) {
     if (s < 0) return std::nullopt;
   }
-  if (PlayLayout(text, spec.name, {}, options).result == SimulationResult::Won) return std::nullopt;
+  if (PlayLayout(text, recipe.name, {}, options).result == SimulationResult::Won) return std::nullopt;
   const auto ordered = BeltsInFeedOrder(solution, run);
   const auto [n1, n2] = HintSizes(solution.size());
   made.hint1.assign(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(n1));
   made.hint2.assign(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(n2));
-  if (solution.size() > 3 && (HintWins(text, spec.name, made.hint1) || HintWins(text, spec.name, made.hint2))) {
+  if (solution.size() > 3 && (HintWins(text, recipe.name, made.hint1) || HintWins(text, recipe.name, made.hint2))) {
     return std::nullopt;
   }
   return made;
 }
 
-std::optional<Made> MakeStage(const Spec& spec, std::uint64_t seed, int tries) {
+std::optional<Made> MakeStage(const Recipe& recipe, std::uint64_t seed, int tries) {
   Rng rng(seed);
   auto why = [](const char* reason) { ++gReasons[reason]; };
   std::optional<Made> best;
   for (int attempt = 0; attempt < tries; ++attempt) {
-    auto board = Compose(spec, rng);
+    auto board = Compose(recipe, rng);
     if (!board) {
       why("compose");
       continue;
     }
     // First parse without win orders to plan; every exit wants its level.
     std::set<std::uint8_t> wanted;
-    for (int level : spec.levels) wanted.insert(ChainMask(level));
+    for (int level : recipe.levels) wanted.insert(ChainMask(level));
     Board planning = *board;
-    const int strip = spec.tiles > 1 ? (board->w - 2) / spec.tiles : 0;
-    if (spec.mirror || spec.tiles > 1) {
+    const int strip = recipe.tiles > 1 ? (board->w - 2) / recipe.tiles : 0;
+    if (recipe.mirror || recipe.tiles > 1) {
       // Plan the first part alone; the rest is its mirror image or its copies.
-      const int first = spec.mirror ? planning.w / 2 : strip + 1;
+      const int first = recipe.mirror ? planning.w / 2 : strip + 1;
       for (int y = 1; y < planning.h - 1; ++y) {
         for (int x = first; x < planning.w - 1; ++x) planning.At({x, y}) = '1';
       }
     }
-    const std::string draft = StageText(spec, planning, {"WinOrder: 1; Plain"});
-    const auto record = ParseStageText(draft, spec.name, nullptr);
+    const std::string draft = StageText(recipe, planning, {"WinOrder: 1; Plain"});
+    const auto record = ParseStageText(draft, recipe.name, nullptr);
     if (!record) continue;
     std::vector<std::int32_t> order;
     for (std::size_t i = 0; i < record->startPoints.size(); ++i) order.push_back(static_cast<std::int32_t>(i));
@@ -517,25 +517,25 @@ std::optional<Made> MakeStage(const Spec& spec, std::uint64_t seed, int tries) {
       why("plan");
       continue;
     }
-    const int copies = spec.mirror ? 2 : spec.tiles;
-    const int belts = static_cast<int>(plan->belts.size()) * copies - spec.fixedBelts;
-    if (belts < spec.minBelts || belts > spec.maxBelts) {
+    const int copies = recipe.mirror ? 2 : recipe.tiles;
+    const int belts = static_cast<int>(plan->belts.size()) * copies - recipe.fixedBelts;
+    if (belts < recipe.minBelts || belts > recipe.maxBelts) {
       why("band");
       continue;
     }
-    if (spec.needCross && !plan->crossed) {
+    if (recipe.needCross && !plan->crossed) {
       why("cross");
       continue;
     }
-    if (spec.needPush && !plan->pushed) {
+    if (recipe.needPush && !plan->pushed) {
       why("push");
       continue;
     }
-    if (spec.teleporters > 0 && !plan->teleported) {
+    if (recipe.teleporters > 0 && !plan->teleported) {
       why("teleport");
       continue;
     }
-    if (spec.splitters > 0 && !plan->split) {
+    if (recipe.splitters > 0 && !plan->split) {
       why("split");
       continue;
     }
@@ -569,19 +569,19 @@ std::optional<Made> MakeStage(const Spec& spec, std::uint64_t seed, int tries) {
     }
     // Hand some belts of the layout over to the stage as fixed belts.
     std::vector<LayoutBelt> solution = plan->belts;
-    if (spec.tiles > 1) {
-      TileBoard(*board, strip, spec.tiles);
+    if (recipe.tiles > 1) {
+      TileBoard(*board, strip, recipe.tiles);
       for (std::size_t i = 0, n = solution.size(); i < n; ++i) {
-        for (int j = 1; j < spec.tiles; ++j) {
+        for (int j = 1; j < recipe.tiles; ++j) {
           solution.push_back({{solution[i].cell.x + j * strip, solution[i].cell.y}, solution[i].orientation});
         }
       }
-      for (std::string& line : winOrders) line = fmt::format("WinOrder: {}", spec.tiles) + line.substr(line.find(';'));
+      for (std::string& line : winOrders) line = fmt::format("WinOrder: {}", recipe.tiles) + line.substr(line.find(';'));
       std::sort(solution.begin(), solution.end(), [](const LayoutBelt& a, const LayoutBelt& b) {
         return std::pair(a.cell.y, a.cell.x) < std::pair(b.cell.y, b.cell.x);
       });
     }
-    if (spec.mirror) {
+    if (recipe.mirror) {
       MirrorBoard(*board);
       for (std::size_t i = 0, n = solution.size(); i < n; ++i) {
         solution.push_back({{board->w - 1 - solution[i].cell.x, solution[i].cell.y}, Mirror(solution[i].orientation)});
@@ -591,9 +591,9 @@ std::optional<Made> MakeStage(const Spec& spec, std::uint64_t seed, int tries) {
         return std::pair(a.cell.y, a.cell.x) < std::pair(b.cell.y, b.cell.x);
       });
     }
-    if (spec.fixedBelts > 0) {
+    if (recipe.fixedBelts > 0) {
       std::shuffle(solution.begin(), solution.end(), rng.engine());
-      for (int i = 0; i < spec.fixedBelts && !solution.empty(); ++i) {
+      for (int i = 0; i < recipe.fixedBelts && !solution.empty(); ++i) {
         const LayoutBelt b = solution.back();
         solution.pop_back();
         board->At(b.cell) = BeltChar(b.orientation);
@@ -602,8 +602,8 @@ std::optional<Made> MakeStage(const Spec& spec, std::uint64_t seed, int tries) {
         return std::pair(a.cell.y, a.cell.x) < std::pair(b.cell.y, b.cell.x);
       });
     }
-    const std::string text = StageText(spec, *board, winOrders);
-    auto made = Verify(spec, text, solution);
+    const std::string text = StageText(recipe, *board, winOrders);
+    auto made = Verify(recipe, text, solution);
     if (!made) {
       why("verify");
       continue;
@@ -642,8 +642,8 @@ std::string LevelText(int level) {
   return texts[level];
 }
 
-Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
-  Spec s;
+Recipe WorldSpec(int world, int stage, Rng& rng, bool demo) {
+  Recipe s;
   s.world = world;
   s.stage = stage;
   s.name = fmt::format("{}_{}_{}", demo ? "Demo" : "Stage", world, stage);
@@ -756,7 +756,7 @@ Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
   }
   if (world == 3 && stage == 7) {
     // Three identical lines: all three exits get their first donut in the same step.
-    s = Spec{};
+    s = Recipe{};
     s.world = world;
     s.stage = stage;
     s.name = fmt::format("{}_{}_{}", demo ? "Demo" : "Stage", world, stage);
@@ -791,7 +791,7 @@ Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
   }
   if (world == 12 && stage == 5) {
     // Mirror-symmetric: two ovens and two exits, every donut topped fully.
-    s = Spec{};
+    s = Recipe{};
     s.world = world;
     s.stage = stage;
     s.name = fmt::format("{}_{}_{}", demo ? "Demo" : "Stage", world, stage);
@@ -847,10 +847,10 @@ Spec WorldSpec(int world, int stage, Rng& rng, bool demo) {
   return s;
 }
 
-Spec DemoSpec(int demoWorld, int stage, Rng& rng) {
+Recipe DemoSpec(int demoWorld, int stage, Rng& rng) {
   if (demoWorld == 1) {
     static const int from[] = {1, 2, 3, 5, 8, 11};
-    Spec s = WorldSpec(1, from[stage - 1], rng, true);
+    Recipe s = WorldSpec(1, from[stage - 1], rng, true);
     s.name = fmt::format("Demo_1_{}", stage);
     s.stage = stage;
     s.inDemo = true;
@@ -859,7 +859,7 @@ Spec DemoSpec(int demoWorld, int stage, Rng& rng) {
     return s;
   }
   static const int from[] = {2, 3, 4, 6};
-  Spec s = WorldSpec(from[stage - 1], 1, rng, true);
+  Recipe s = WorldSpec(from[stage - 1], 1, rng, true);
   s.name = fmt::format("Demo_2_{}", stage);
   s.stage = stage;
   s.inDemo = true;
@@ -869,26 +869,26 @@ Spec DemoSpec(int demoWorld, int stage, Rng& rng) {
 
 // Rounds 0 to 5 widen the band step by step; round 6 takes any belt count,
 // the last resort once every redraw of the parameters failed.
-int WriteStage(const fs::path& content, const Spec& spec, std::uint64_t seed, bool lastResort) {
+int WriteStage(const fs::path& content, const Recipe& recipe, std::uint64_t seed, bool lastResort) {
   for (int round = lastResort ? 6 : 0; round < 7; ++round) {
-    Spec relaxed = spec;
-    relaxed.minBelts = std::max(3, spec.minBelts - round / 2);
-    relaxed.maxBelts = round == 6 ? 60 : spec.maxBelts + round;
-    if (round >= 3) relaxed.maxSize = std::min(16, spec.maxSize + 2);
+    Recipe relaxed = recipe;
+    relaxed.minBelts = std::max(3, recipe.minBelts - round / 2);
+    relaxed.maxBelts = round == 6 ? 60 : recipe.maxBelts + round;
+    if (round >= 3) relaxed.maxSize = std::min(16, recipe.maxSize + 2);
     if (round == 5 && !lastResort) break;
     const auto made = MakeStage(relaxed, seed * 1000 + static_cast<std::uint64_t>(round), 1500);
     if (!made) continue;
-    const StageFrame frame = FrameOf(made->stageText, spec.name);
+    const StageFrame frame = FrameOf(made->stageText, recipe.name);
     const fs::path data = content / "Data";
-    WriteFile(data / "Stages" / (spec.name + ".txt"), made->stageText);
-    WriteFile(data / "StageSolutions" / (spec.name + ".txt"), LayoutText(frame, made->solution));
-    WriteFile(data / "Hints" / (spec.name + ".txt"), LayoutText(frame, made->hint1));
-    WriteFile(data / "Hints2" / (spec.name + ".txt"), LayoutText(frame, made->hint2));
-    std::cout << fmt::format("{}: {} belts, won at step {}{}\n", spec.name, made->solution.size(),
+    WriteFile(data / "Stages" / (recipe.name + ".txt"), made->stageText);
+    WriteFile(data / "StageSolutions" / (recipe.name + ".txt"), LayoutText(frame, made->solution));
+    WriteFile(data / "Hints" / (recipe.name + ".txt"), LayoutText(frame, made->hint1));
+    WriteFile(data / "Hints2" / (recipe.name + ".txt"), LayoutText(frame, made->hint2));
+    std::cout << fmt::format("{}: {} belts, won at step {}{}\n", recipe.name, made->solution.size(),
                              made->run.resultStep, round > 0 ? fmt::format(" (band relaxed {} times)", round) : "");
     return 0;
   }
-  std::cerr << spec.name << ": no stage found;";
+  std::cerr << recipe.name << ": no stage found;";
   for (const auto& [reason, count] : gReasons) std::cerr << " " << reason << " " << count;
   std::cerr << "\n";
   gReasons.clear();
@@ -931,8 +931,8 @@ int main(int argc, char** argv) {
       const std::uint64_t stageSeed =
           seed * 10007 + static_cast<std::uint64_t>(world * 100 + s + (demo ? 5000 : 0)) + (redraw % 8) * 7919;
       Rng rng(stageSeed);
-      const Spec spec = demo ? DemoSpec(world, s, rng) : WorldSpec(world, s, rng, false);
-      failed = WriteStage(content, spec, stageSeed, redraw >= 8);
+      const Recipe recipe = demo ? DemoSpec(world, s, rng) : WorldSpec(world, s, rng, false);
+      failed = WriteStage(content, recipe, stageSeed, redraw >= 8);
     }
     failures += failed;
   }
