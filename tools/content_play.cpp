@@ -12,22 +12,7 @@
 #include "board/stage_parser.h"
 #include "board/stage_text.h"
 #include "simulation/stage_simulation.h"
-
-std::unordered_set<GridCell> StageCells(const StageData& stage) {
-  std::unordered_set<GridCell> cells;
-  auto add = [&cells](const auto& pieces) {
-    for (const auto& piece : pieces) cells.insert({piece->X(), piece->Y()});
-  };
-  add(stage.stations);
-  add(stage.pushers);
-  add(stage.fixedWalls);
-  add(stage.togglingConveyorBelts);
-  add(stage.turntableConveyorBelts);
-  add(stage.startPoints);
-  add(stage.endPoints);
-  add(stage.startingConveyorBelts);
-  return cells;
-}
+#include "tools/stage_cells.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tools/stage_cells.h"
 #include "board/board_types.h"
 #include "simulation/simulation_types.h"
 
@@ -61,8 +62,6 @@ struct PlayOptions {
 // The stage text parsed under `name`, or null with `error` set.
 std::shared_ptr<StageData> ParseStageText(const std::string& text, const std::string& name, std::string* error);
 
-// Cells that hold a piece of the stage: the layout editor lays no belt there.
-std::unordered_set<GridCell> StageCells(const StageData& stage);
 
 // The fixed belts of a parsed layout text (hints and solutions keep their belts so).
 std::vector<LayoutBelt> BeltsOf(const StageData& layout);
