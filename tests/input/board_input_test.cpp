@@ -152,6 +152,25 @@ TEST_F(DesktopBoardInput, UiThatTakesThePointerHidesTheBoardButWorldCollidersDoN
   EXPECT_TRUE(board->IsMouseOverTile(p, c));
 }
 
+TEST_F(DesktopBoardInput, AGridDestroyedBetweenFramesPicksNothing) {
+  BusLog bus(calls, true);
+  EnableBoardInput();
+  LoadStage();
+  PointAtCell(1, 1);
+  Frame();
+  ASSERT_EQ(TakeCalls(), Calls{"Tile 1,1"});
+  const glm::vec2 elsewhere = WindowPointAt(3.5f, 3.5f);
+  engine::Destroy(*container);
+  container = nullptr;
+  Frame();
+  devices->MovePointer(elsewhere.x, elsewhere.y);
+  Frame();
+  glm::vec2 p;
+  GridCell c;
+  EXPECT_FALSE(board->IsMouseOverTile(p, c));
+  EXPECT_EQ(TakeCalls(), Calls{});
+}
+
 // ---- The walk and the tile reports --------------------------------------------------
 
 TEST_F(DesktopBoardInput, ADragAcrossFifteenCellsWalksTenThisFrameAndFiveTheNext) {
