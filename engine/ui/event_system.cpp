@@ -81,6 +81,13 @@ GameObject* EventSystem::RaycastAt(glm::vec2 screenPoint) const {
   return worldRaycaster_ ? worldRaycaster_->Raycast(screenPoint) : nullptr;
 }
 
+bool EventSystem::IsUiAt(glm::vec2 screenPoint) {
+  for (Canvas* canvas : Canvas::DrawOrder()) {
+    if (HitInTree(canvas->gameObject(), screenPoint, true)) return true;
+  }
+  return false;
+}
+
 bool EventSystem::IsPointerOverGameObject() const { return hovered_ != nullptr; }
 
 void EventSystem::UpdateHover(GameObject* hit) {

@@ -92,6 +92,10 @@ class EventSystem : public Component {
   bool IsPointerOverGameObject() const;
   // The object a pointer at this point would hit, UI first, then the world.
   GameObject* RaycastAt(glm::vec2 screenPoint) const;
+  // Whether a raycast-target graphic of a canvas lies at the point, computed
+  // now: unlike IsPointerOverGameObject it ignores world objects and does not
+  // wait for the hover update, so a touch that lands this frame counts.
+  static bool IsUiAt(glm::vec2 screenPoint);
   void SetWorldRaycaster(IWorldRaycaster* raycaster) { worldRaycaster_ = raycaster; }
 
   void OnEnable() override;

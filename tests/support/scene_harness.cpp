@@ -15,8 +15,11 @@
 #include "engine/localization/localization.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_types.h"
+#include "input/board_input_seams.h"
+#include "input/game_input_manager.h"
 #include "input/glyph_manager.h"
 #include "input/input_manager.h"
+#include "input/world_select_input_manager.h"
 #include "menus/start_manager.h"
 #include "platform/phone_build.h"
 #include "gameplay/boot.h"
@@ -60,6 +63,9 @@ void ResetGameState() {
   engine::Localization::Reset();
   GameInput::InputManager::ResetForTests();
   GameInput::GlyphManager::ResetForTests();
+  GameInput::InputSeams::ResetForTests();
+  GameInput::GameInputManager::ResetForTests();
+  DMInput::WorldSelectInputManager::ResetForTests();
   KWB::SetPhoneBuildForTests(std::nullopt);
   StartManager::titleStageManager = nullptr;
   Pooling::InstancePool::ResetForTests();

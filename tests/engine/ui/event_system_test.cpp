@@ -126,6 +126,21 @@ TEST_F(EventSystemTest, WorldObjectsGetPointerEventsWhereNoUiIsHit) {
   EXPECT_EQ(Take(), (Events{"box:Enter", "box:Down", "box:Up", "box:Click"}));
 }
 
+TEST_F(EventSystemTest, IsUiAtCountsCanvasGraphicsOnlyNeverWorldObjects) {
+  FixedWorld world;
+  GameObject& box = scene.CreateGameObject("box");
+  world.hit = &box;
+  events->SetWorldRaycaster(&world);
+  Image& hud = ImageRect("hud", root(), {100, 100});
+
+  events->SetPointerPosition(At(500, 0));
+  EXPECT_TRUE(events->IsPointerOverGameObject());  // the world object is hovered
+  EXPECT_FALSE(EventSystem::IsUiAt(At(500, 0)));
+  EXPECT_TRUE(EventSystem::IsUiAt(At(0, 0)));
+  hud.raycastTarget = false;
+  EXPECT_FALSE(EventSystem::IsUiAt(At(0, 0)));
+}
+
 TEST_F(EventSystemTest, PressingSelectsAButtonAndPressingElsewhereDeselects) {
   Image& image = ImageRect("button", root(), {100, 100});
   Button& button = image.gameObject().AddComponent<Button>();

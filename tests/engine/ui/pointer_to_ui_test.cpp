@@ -49,5 +49,26 @@ TEST_F(PointerToUiTest, ATouchInWindowPointsPressesTheButtonUnderItInUiPixels) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
+// The hover follows in Update; a press handled in the input step already
+// finds the button through IsUiAt.
+TEST_F(PointerToUiTest, ATouchLandingOnAButtonIsUiAtInTheSameInputStep) {
+  bool pressed = false;
+  bool uiAtPress = false;
+  bool hoveredAtPress = true;
+  // After the input step of the same phase, before any Update.
+  const Engine::HookId id = engine.AddFrameHook(FramePhase::Input, [&] {
+    if (!input.GetPointerButtonDown(0)) return;
+    pressed = true;
+    uiAtPress = EventSystem::IsUiAt(input.pointerScreenPosition());
+    hoveredAtPress = EventSystem::current()->IsPointerOverGameObject();
+  }, 1);
+  fingers.Touch(480, 270);
+  engine.StepFrame();
+  engine.RemoveFrameHook(id);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(uiAtPress);
+  EXPECT_FALSE(hoveredAtPress);
+}
+
 }  // namespace
 }  // namespace engine
