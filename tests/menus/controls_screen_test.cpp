@@ -118,6 +118,31 @@ TEST_F(ControlsScreenTest, TheConfirmPressMustEndBeforeTheRemapperListensAndTheL
   }
 }
 
+TEST_F(ControlsScreenTest, ClosingTheScreenDuringARemapGivesTheLockBackAndStartsNothing) {
+  // Back tapped while the confirm press is still held: no remap starts later.
+  Open();
+  ChooseUndoWithConfirm();
+  ASSERT_TRUE(Locked());
+  screen->ClosePopup();
+  EXPECT_FALSE(Locked());
+  game.input.ReleaseKey(Key::Return);
+  game.StepSeconds(0.3);
+  EXPECT_FALSE(screen->inputMapper()->isRunning());
+  EXPECT_FALSE(Locked());
+
+  // Closed while listening: the remapper stops, so nothing lands after the save.
+  game.StepSeconds(0.4);
+  Open();
+  screen->TryStartRemap(Id::UNDO, {});
+  game.StepFrame();
+  ASSERT_TRUE(screen->inputMapper()->isRunning());
+  screen->ClosePopup();
+  EXPECT_FALSE(screen->inputMapper()->isRunning());
+  EXPECT_FALSE(Locked());
+  TapKey(Key::K);
+  EXPECT_EQ(KeysOf(Id::UNDO), std::vector<Key>{Key::Z});
+}
+
 TEST_F(ControlsScreenTest, ARemapThatCannotStartGivesTheLockBackWithOneWarning) {
   struct Case {
     const char* name;
