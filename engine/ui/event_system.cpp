@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 
 namespace engine {
 namespace {
@@ -20,6 +21,11 @@ GameObject* HitInTree(GameObject& go, glm::vec2 point, bool isStart) {
   if (!go.activeInHierarchy()) return nullptr;
   if (!isStart) {
     if (auto* c = go.GetComponent<Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting) return nullptr;
+  }
+  // Nothing under a mask takes a hit outside it.
+  if (auto* mask = go.GetComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+    std::optional<UiRect> rect = mask->ScreenRect();
+    if (rect && !rect->Contains(point)) return nullptr;
   }
   const auto& children = go.transform().children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {

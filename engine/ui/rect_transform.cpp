@@ -142,6 +142,17 @@ void RectTransform::GetWorldCorners(glm::vec3 corners[4]) const {
   corners[3] = t.TransformPoint({r.x + r.width, r.y, 0});
 }
 
+UiRect RectTransform::WorldBounds() const {
+  glm::vec3 corners[4];
+  GetWorldCorners(corners);
+  glm::vec2 lo(corners[0]), hi(corners[0]);
+  for (const glm::vec3& c : corners) {
+    lo = glm::min(lo, glm::vec2(c));
+    hi = glm::max(hi, glm::vec2(c));
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 glm::vec2 RectTransform::PointInSpaceOf(const RectTransform& other, glm::vec2 localPoint) const {
   glm::vec3 world = transform().TransformPoint({localPoint, 0.0f});
   return glm::vec2(other.transform().InverseTransformPoint(world));

@@ -42,6 +42,8 @@ class RectTransform : public Component {
   glm::vec2 size() const { return rect().size(); }
   // Corners in world space: bottom left, top left, top right, bottom right.
   void GetWorldCorners(glm::vec3 corners[4]) const;
+  // The axis-aligned bounds of those corners (screen pixels for a screen canvas).
+  UiRect WorldBounds() const;
   // A point of this rectangle's local space in `other`'s local space.
   glm::vec2 PointInSpaceOf(const RectTransform& other, glm::vec2 localPoint = {0, 0}) const;
   // Whether a world (screen) point falls inside the rectangle.

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 
 namespace engine {
 
@@ -39,8 +40,8 @@ glm::u8vec4 ToColor32(glm::vec4 color) {
 UiDrawCommand& UiDrawList::Batch(const std::shared_ptr<const UiTexture>& texture,
                                  const std::shared_ptr<const UiMaterial>& material) {
   if (commands_.empty() || commands_.back().custom || commands_.back().texture != texture ||
-      commands_.back().material != material) {
-    commands_.push_back({nullptr, texture, material, {}, {}});
+      commands_.back().material != material || commands_.back().clip != clip_) {
+    commands_.push_back({nullptr, texture, material, {}, {}, clip_});
   }
   return commands_.back();
 }
@@ -54,7 +55,7 @@ void UiDrawList::AddQuad(const std::shared_ptr<const UiTexture>& texture, const 
 }
 
 void UiDrawList::AddCustom(std::shared_ptr<const UiCustomDraw> custom) {
-  if (custom) commands_.push_back({std::move(custom), nullptr, nullptr, {}, {}});
+  if (custom) commands_.push_back({std::move(custom), nullptr, nullptr, {}, {}, clip_});
 }
 
 void UiDrawList::AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points,
@@ -94,16 +95,20 @@ struct HookSentinel {
   ~HookSentinel() { ui().hooked = nullptr; }
 };
 
-void DrawTree(GameObject& go, UiDrawList& list, bool isStart) {
+void DrawTree(GameObject& go, UiDrawList& list, bool isStart, std::optional<UiRect> clip) {
   if (!go.activeInHierarchy()) return;
   // A nested canvas that sorts on its own is drawn in its own turn.
   if (!isStart) {
     if (auto* c = go.GetComponent<Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting) return;
   }
+  if (auto* mask = go.GetComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+    if (std::optional<UiRect> rect = mask->ScreenRect()) clip = clip ? Intersect(*clip, *rect) : *rect;
+  }
+  list.SetClip(clip);
   for (Graphic* g : go.GetComponents<Graphic>()) {
     if (g->isActiveAndEnabled()) g->PopulateDraw(list);
   }
-  for (Transform* child : go.transform().children()) DrawTree(child->gameObject(), list, false);
+  for (Transform* child : go.transform().children()) DrawTree(child->gameObject(), list, false, clip);
 }
 
 }  // namespace
@@ -129,7 +134,8 @@ void UiSystem::EnsureHooked() {
 }
 
 void UiSystem::BuildDrawList(UiDrawList& list) {
-  for (Canvas* c : Canvas::DrawOrder()) DrawTree(c->gameObject(), list, true);
+  for (Canvas* c : Canvas::DrawOrder()) DrawTree(c->gameObject(), list, true, std::nullopt);
+  list.SetClip(std::nullopt);
 }
 
 void UiSystem::AddWorldGraphic(IWorldGraphic* graphic) {

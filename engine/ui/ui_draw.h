@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,15 @@ struct UiDrawCommand {
   std::shared_ptr<const UiMaterial> material;
   std::vector<UiVertex> vertices;
   std::vector<std::uint32_t> indices;
+  // Screen pixels outside this rectangle stay untouched (a RectMask above).
+  std::optional<UiRect> clip;
 };
 
 class UiDrawList {
  public:
+  // The clip rectangle of the commands added from now on.
+  void SetClip(std::optional<UiRect> clip) { clip_ = clip; }
+  const std::optional<UiRect>& clip() const { return clip_; }
   // Starts a new command unless the last one has the same texture and material.
   UiDrawCommand& Batch(const std::shared_ptr<const UiTexture>& texture, const std::shared_ptr<const UiMaterial>& material);
   // corners: bottom left, top left, top right, bottom right.
@@ -99,11 +105,15 @@ class UiDrawList {
   void AddFan(const std::shared_ptr<const UiMaterial>& material, const std::vector<glm::vec3>& points, glm::u8vec4 color);
 
   const std::vector<UiDrawCommand>& commands() const { return commands_; }
-  void Clear() { commands_.clear(); }
+  void Clear() {
+    commands_.clear();
+    clip_.reset();
+  }
   std::size_t QuadCount() const;
 
  private:
   std::vector<UiDrawCommand> commands_;
+  std::optional<UiRect> clip_;
 };
 
 glm::u8vec4 ToColor32(glm::vec4 color);

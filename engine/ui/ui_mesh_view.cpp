@@ -10,13 +10,8 @@ namespace engine {
 void UiMeshView::PopulateDraw(UiDrawList& list) {
   RectTransform* rt = rectTransform();
   if (!rt || !camera || EffectiveColor().a <= 0.0f) return;
-  glm::vec3 corners[4];
-  rt->GetWorldCorners(corners);
-  glm::vec2 lo(corners[0]), hi(corners[0]);
-  for (const glm::vec3& c : corners) {
-    lo = glm::min(lo, glm::vec2(c));
-    hi = glm::max(hi, glm::vec2(c));
-  }
+  const UiRect bounds = rt->WorldBounds();
+  const glm::vec2 lo = bounds.min(), hi = bounds.max();
   int x = static_cast<int>(std::floor(lo.x)), y = static_cast<int>(std::floor(lo.y));
   int w = static_cast<int>(std::ceil(hi.x)) - x, h = static_cast<int>(std::ceil(hi.y)) - y;
   if (w <= 0 || h <= 0) return;

@@ -58,12 +58,18 @@ void AddMenuVisuals(MenuControllerBase& menu, engine::GameObject& window) {
 MenuButton& AddMenuEntry(MenuControllerBase& menu, const std::string& term, std::function<void()> onClick) {
   engine::RectTransform* list = ListOf(menu);
   if (!list) throw std::logic_error("AddMenuEntry: the menu has no entry list");
-  const int index = static_cast<int>(list->transform().childCount());
+  return AddListEntry(menu, *list, term, std::move(onClick), kEntrySize, kEntrySpacing);
+}
 
-  engine::GameObject& entry = engine::CreateUiObject(term, *list);
+MenuButton& AddListEntry(MenuControllerBase& menu, engine::RectTransform& list, const std::string& term,
+                         std::function<void()> onClick, glm::vec2 size, float spacing) {
+  const int index = static_cast<int>(list.transform().childCount());
+
+  engine::GameObject& entry = engine::CreateUiObject(term, list);
   auto& rect = *entry.GetComponent<engine::RectTransform>();
-  rect.SetSizeDelta(kEntrySize);
-  rect.SetAnchoredPosition({0, -kEntrySpacing * static_cast<float>(index)});
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition({0, -spacing * static_cast<float>(index)});
+
   engine::Image& plate = entry.AddComponent<engine::Image>();
   plate.shape = engine::ImageShape::RoundedRectangle;
   plate.SetColor({1.0f, 0.97f, 0.93f, 0.92f});
@@ -82,10 +88,11 @@ MenuButton& AddMenuEntry(MenuControllerBase& menu, const std::string& term, std:
   MenuButton& button = entry.AddComponent<MenuButton>();
   if (onClick) button.onClick.AddListener(std::move(onClick));
 
-  if (index == 0) {
+  if (!menu.defaultButton) {
     menu.defaultButton = &button;
     menu._defaultFocusObject = &entry;
-  } else if (engine::Transform* above = list->transform().GetChild(index - 1)) {
+  }
+  if (engine::Transform* above = index > 0 ? list.transform().GetChild(index - 1) : nullptr) {
     if (MenuButton* previous = above->gameObject().GetComponent<MenuButton>()) {
       previous->navigationInfo.selectOnDown = &button;
       button.navigationInfo.selectOnUp = previous;

@@ -60,6 +60,10 @@ M& AddMenu(engine::RectTransform& parent, const std::string& name) {
 // Appends an entry labelled with `term` below the menu's last one; `onClick`
 // is bound to its use (none: an entry that only plays its sound).
 MenuButton& AddMenuEntry(MenuControllerBase& menu, const std::string& term, std::function<void()> onClick = {});
+// The same in another list of the menu's window (a scrolled one), with its own
+// entry size and spacing. The menu's first entry anywhere is its default.
+MenuButton& AddListEntry(MenuControllerBase& menu, engine::RectTransform& list, const std::string& term,
+                         std::function<void()> onClick, glm::vec2 size, float spacing);
 
 // A canvas whose OrientationSwitcher shows its "Landscape" or "Portrait" child.
 engine::RectTransform& AddOrientationCanvas(engine::Scene& scene, const std::string& name, int sortingOrder);

@@ -28,6 +28,7 @@
 #include "presentation/board_light.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
+#include "scenes/menu_parts.h"
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
@@ -96,6 +97,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddGameplayController(scene, parts);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
+  // Menus: the dialogs and the controls screen.
+  AddDialogsAndControlsScreen(scene);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }

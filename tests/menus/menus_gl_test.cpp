@@ -1,7 +1,9 @@
-// A two-entry menu over the scrim in the 540 x 960 phone window, drawn by the
-// GL backend on the offscreen driver: the list faded in, the clouds behind it
-// and the scene under the game's scrim dimmed. The picture goes to
-// GLAZEWORKS_SCREENSHOT_DIR when it is set (else a temporary folder).
+// Menus in the 540 x 960 phone window, drawn by the GL backend on the
+// offscreen driver: a two-entry menu over the scrim (the list faded in, the
+// clouds behind it, the scene under the game's scrim dimmed), and the
+// controls screen scrolled, its rows clipped to the list's viewport. The
+// pictures go to GLAZEWORKS_SCREENSHOT_DIR when it is set (else a temporary
+// folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,9 +24,12 @@
 #include "engine/window/window.h"
 #include "input/input_action_id.h"
 #include "input/input_manager.h"
+#include "menus/dialogs.h"
+#include "menus/game_menu_controls_controller.h"
 #include "menus/menu_builders.h"
 #include "menus/menu_services.h"
 #include "presentation/scrim_controller.h"
+#include "scenes/menu_parts.h"
 #include "scenes/scene_parts.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,6 +133,43 @@ TEST_F(MenusGlTest, ATwoEntryMenuFadesInOverCloudsAndTheDimmedScene) {
   const Pixel entry = At(kWidth / 2 - 150, kHeight / 2);
   EXPECT_GT(entry.r, 200) << "the first entry's plate, faded in";
   EXPECT_GT(entry.g, 200);
+}
+
+TEST_F(MenusGlTest, TheControlsScreenClipsItsScrolledRowsToTheViewport) {
+  engine::Localization::LoadTerms();
+  UiRandom::Seed(3);
+  MenuServices::Hooks hooks;
+  hooks.cloudColor = [] { return engine::Color(0.9f, 0.6f, 0.7f, 1); };
+  MenuServices::SetHooksForTests(std::move(hooks));
+  GameScenes::ScenePlatformObjects(scene);
+  engine::RectTransform& canvas = GameScenes::AddScreenCanvas(scene, "Menus");
+  canvas.gameObject().GetComponent<engine::Canvas>()->sortingOrder = MenuBuilders::kMenuCanvasOrder;
+  GameScenes::AddDialogs(canvas);
+  GameMenuControlsController& controls = GameScenes::AddControlsScreen(canvas);
+  engine.StepFrame();
+
+  const char* folder = std::getenv("GLAZEWORKS_SCREENSHOT_DIR");
+  std::filesystem::path dir = folder ? std::filesystem::path(folder) : shots.path();
+  auto* clearSave = engine::SceneManager::FindFirstObjectOfType<ClearSaveConfirmationController>();
+  ASSERT_NE(clearSave, nullptr);
+  clearSave->ShowPopup();
+  Run(0.6);
+  EXPECT_TRUE(window->Screenshot((dir / "clear_save_dialog.png").string()));
+  clearSave->ClosePopup();
+  Run(0.6);
+
+  controls.ShowPopup();
+  Run(0.6);
+  // The ninth row chosen with the navigation buttons scrolls the list by 220:
+  // the second row now straddles the viewport's top edge, 125 pixels down.
+  MenuButton& ninth = *controls._remapButtons[8]->gameObject().GetComponent<MenuButton>();
+  controls.RequestSelectButton(ninth, true);
+  Run(0.1);
+  EXPECT_TRUE(window->Screenshot((dir / "controls_screen.png").string()));
+  auto plate = [](Pixel p) { return p.r > 225 && p.g > 215 && p.b > 205; };
+  EXPECT_TRUE(plate(At(440, 140))) << "the row's part inside the viewport";
+  EXPECT_FALSE(plate(At(440, 118))) << "its part above the viewport is clipped";
+  EXPECT_FALSE(plate(At(440, 60))) << "the first row, scrolled out, is not drawn";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -372,16 +373,36 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm
   };
   uiState();
 
+  // Clip rectangles are in UI pixels; the scissor takes viewport pixels.
+  std::optional<UiRect> scissor;
+  auto applyClip = [&](const std::optional<UiRect>& clip) {
+    if (clip == scissor) return;
+    scissor = clip;
+    if (!clip) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    const float sx = static_cast<float>(viewport[2]) / screen.x, sy = static_cast<float>(viewport[3]) / screen.y;
+    const int x0 = viewport[0] + static_cast<int>(std::lround(clip->x * sx));
+    const int y0 = viewport[1] + static_cast<int>(std::lround(clip->y * sy));
+    const int x1 = viewport[0] + static_cast<int>(std::lround((clip->x + clip->width) * sx));
+    const int y1 = viewport[1] + static_cast<int>(std::lround((clip->y + clip->height) * sy));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+  };
+
   const Program* current = nullptr;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const UiDrawCommand& c = list.commands()[i];
     if (auto* sceneView = dynamic_cast<const UiSceneViewDraw*>(c.custom.get())) {
       DrawSceneView(*sceneView, screen, width, height);
       uiState();
+      scissor.reset();
       current = nullptr;
       continue;
     }
     if (ranges[i].count == 0) continue;
+    applyClip(c.clip);
     const UiMaterial* m = c.material.get();
     const Program& p = IsText(m) ? text_ : IsScrim(m) ? scrim_ : IsGradient(m) ? gradient_ : default_;
     if (&p != current) {
@@ -420,6 +441,7 @@ void GlUiRenderer::DrawList(const UiDrawList& list, const glm::mat4& toClip, glm
                    reinterpret_cast<void*>(ranges[i].first * sizeof(std::uint32_t)));
     ++drawCalls_;
   }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void GlUiRenderer::DrawSceneView(const UiSceneViewDraw& draw, glm::vec2 screen, int width, int height) {

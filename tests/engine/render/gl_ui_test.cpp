@@ -18,6 +18,7 @@
 #include "engine/text/world_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_mesh_view.h"
 #include "engine/ui/ui_particles.h"
 #include "engine/window/window.h"
@@ -382,6 +383,23 @@ TEST_F(GlUiTest, GradientRunsFromItsBottomColourToItsTopColour) {
   EXPECT_GT(bottom.b, 250);
   EXPECT_NEAR(middle.r, 128, 4);
   EXPECT_NEAR(middle.b, 128, 4);
+}
+
+TEST_F(GlUiTest, AMaskClipsWhatIsDrawnUnderItToItsRectangle) {
+  // A 40 x 40 mask at the centre over a green image twice its size, and a red
+  // image beside it, outside the mask, which draws whole.
+  RectTransform& mask = Rect({40, 40}, {0, 0});
+  mask.gameObject().AddComponent<RectMask>();
+  GameObject& inside = CreateUiObject("Inside", mask);
+  inside.GetComponent<RectTransform>()->SetSizeDelta({80, 80});
+  inside.AddComponent<Image>().SetColor({0, 1, 0, 1});
+  Image& outside = Rect({20, 20}, {-50, 0}).gameObject().AddComponent<Image>();
+  outside.SetColor({1, 0, 0, 1});
+  engine.StepFrame();
+  auto green = [](Pixel p) { return p.g > 240 && p.r < 10; };
+  EXPECT_EQ(Count(44, 44, 84, 84, green), 40 * 40) << "the mask's rectangle is drawn";
+  EXPECT_EQ(Count(0, 0, kSize, kSize, green), 40 * 40) << "nothing of the image outside it";
+  EXPECT_GT(At(14, 64).r, 240) << "a graphic beside the mask is not clipped";
 }
 
 }  // namespace

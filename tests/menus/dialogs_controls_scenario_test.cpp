@@ -1,0 +1,129 @@
+// The game scene as the player has it: the clear-save dialog wipes a save
+// with completed stages, and the controls screen remaps Undo to a new key
+// through the keyboard; after a restart in the same data folder the new key
+// is Undo and the controls count as remapped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/files.h"
+#include "engine/core/scene.h"
+#include "events/event_manager.h"
+#include "events/event_records.h"
+#include "gameplay/gameplay_manager.h"
+#include "input/input_action_id.h"
+#include "menus/dialogs.h"
+#include "menus/game_menu_controls_controller.h"
+#include "platform/kwb_data.h"
+#include "save/save_manager.h"
+#include "settings/settings_manager.h"
+#include "tests/support/scene_harness.h"
+#include "tests/support/temp_dir.h"
+#include "tools/save_report.h"
+
+namespace menus_test {
+namespace {
+
+using engine::Key;
+using EventBus::EventManager;
+using Id = GameInput::InputActionId;
+
+void Tap(testing_support::SceneHarness& game, Key key) {
+  game.input.PressKey(key);
+  game.StepFrame();
+  game.input.ReleaseKey(key);
+  game.StepFrame();
+}
+
+void StartGame(testing_support::SceneHarness& game) {
+  game.LoadScene("BootNoVideo");
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
+  game.StepSeconds(1.0);
+}
+
+nlohmann::ordered_json ProgressInFile(const std::filesystem::path& dataPath) {
+  std::optional<std::string> file = engine::Files::ReadAll(dataPath / "Dunmoor_Local_Save");
+  if (!file) return nullptr;
+  const KWB::BaseRuntimeConfig* config = KWB::BaseRuntimeConfig::Get();
+  KWB::Bytes bytes(file->begin(), file->end());
+  return save_tool::Dump(bytes, config ? config->SaveSlots : KWB::BaseRuntimeConfig::BuildDefault().SaveSlots)["progress"];
+}
+
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
+  testing_support::TempDir kept;
+  {
+    testing_support::SceneHarness game;
+    StartGame(game);
+
+    // A save with progress.
+    SaveManager::SetStageCompleted("Stage_1_1");
+    SaveManager::SetStageCompleted("Stage_1_2");
+    GameplayManager::SetCurrentWorldNumber(2);
+    GameplayManager::SetCurrentStageNumber(3);
+    SaveManager::PushSaveData();
+    ASSERT_EQ(ProgressInFile(game.dataPath())["completedLevels"].size(), 2u);
+
+    // The clear-save dialog, confirmed with Yes (its first entry).
+    auto* clearSave = engine::SceneManager::FindFirstObjectOfType<ClearSaveConfirmationController>();
+    ASSERT_NE(clearSave, nullptr);
+    EventManager::SendEvent(EvClearSaveRequest());
+    game.StepSeconds(0.5);
+    ASSERT_TRUE(clearSave->isOpen());
+    Tap(game, Key::Return);
+    EXPECT_FALSE(clearSave->isOpen());
+    EXPECT_FALSE(SaveManager::GetStageCompleted("Stage_1_1"));
+    EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
+    EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+    SaveManager::PushSaveData();
+    nlohmann::ordered_json progress = ProgressInFile(game.dataPath());
+    EXPECT_TRUE(progress["completedLevels"].empty()) << progress.dump();
+    EXPECT_EQ(progress["currentWorld"], 1);
+    EXPECT_EQ(progress["currentStage"], 1);
+
+    // The controls screen: down to the Undo row, confirm, press K, leave.
+    auto* controls = engine::SceneManager::FindFirstObjectOfType<GameMenuControlsController>();
+    ASSERT_NE(controls, nullptr);
+    game.StepSeconds(0.5);
+    EventManager::SendEvent(EvControlsScreenRequest());
+    game.StepSeconds(0.5);
+    ASSERT_TRUE(controls->isOpen());
+    for (int i = 0; i < 9; ++i) Tap(game, Key::DownArrow);
+    ASSERT_NE(controls->currentButton(), nullptr);
+    EXPECT_EQ(controls->currentButton()->gameObject().name(), "UI/Controls/Undo");
+    Tap(game, Key::Return);
+    game.StepSeconds(0.2);
+    ASSERT_TRUE(controls->inputMapper()->isRunning());
+    Tap(game, Key::K);
+    EXPECT_FALSE(controls->inputMapper()->isRunning());
+    game.StepSeconds(0.1);
+    Tap(game, Key::Backspace);
+    EXPECT_FALSE(controls->isOpen());
+    EXPECT_TRUE(SettingsManager::controlsRemapped());
+    game.Quit();
+    game.StepFrame();
+    CopyFolder(game.dataPath(), kept.path());
+  }
+
+  testing_support::SceneHarness game;
+  CopyFolder(kept.path(), game.dataPath());
+  StartGame(game);
+  EXPECT_TRUE(SettingsManager::controlsRemapped());
+  auto undo = game.inputSystem.GetFirstElementMapWithAction(game.inputSystem.keyboard(), Id::UNDO);
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->element, engine::InputElement::FromKey(Key::K));
+  game.input.PressKey(Key::K);
+  game.StepFrame();
+  EXPECT_TRUE(game.inputSystem.GetButtonDown(Id::UNDO));
+  game.input.ReleaseKey(Key::K);
+  game.StepFrame();
+  EXPECT_FALSE(SaveManager::GetStageCompleted("Stage_1_1"));
+  EXPECT_EQ(SaveManager::GetCurrentWorld(), 1);
+}
+
+}  // namespace
+}  // namespace menus_test
