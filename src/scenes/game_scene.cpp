@@ -22,6 +22,8 @@
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/view_manager.h"
 #include "presentation/audio_scene_objects.h"
+#include "input/cursor_template.h"
+#include "input/game_input_manager.h"
 #include "input/input_manager.h"
 #include "presentation/board_light.h"
 #include "presentation/material_manager.h"
@@ -42,6 +44,16 @@ struct GameSceneParts {
 // pointer buttons' material is made here: the pointer strip takes it too.
 void AddMaterialManager(engine::Scene& scene) {
   scene.CreateGameObject("MaterialManager").AddComponent<MaterialManager>(std::make_shared<engine::UiMaterial>());
+}
+
+// Board input, which the gameplay controller enables with the Game view, and
+// the board cursor, hidden until a stage has loaded. The cursor lives in the
+// stages' own space: cell (x, y) at Utilities::GetWorldPosition.
+void AddBoardInput(engine::Scene& scene) {
+  scene.CreateGameObject("GameInput").AddComponent<GameInput::GameInputManager>();
+  CursorTemplate::Register();
+  engine::GameObject& cursorSpace = scene.CreateGameObject("BoardCursor");
+  engine::Instantiate(*engine::Templates::Find(CursorTemplate::Name), &cursorSpace.transform());
 }
 
 // Inactive until the Game view shows it.
@@ -68,6 +80,7 @@ void BuildGameScene(engine::Scene& scene) {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }
   ScenePlatformObjects(scene);
+  AddBoardInput(scene);
   // Music, sound effects and the narration voice: before anything that reads the beat.
   PresentationAudio::AddAudioObjects(scene);
   // Camera, and the board's light.

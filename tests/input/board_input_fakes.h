@@ -15,6 +15,8 @@
 #include "board/stage_data.h"
 #include "board/stage_parser.h"
 #include "engine/core/game_object.h"
+#include "events/event_manager.h"
+#include "events/event_records.h"
 #include "input/board_input_seams.h"
 
 namespace GameInput::input_test {
@@ -221,6 +223,34 @@ class FakeWorldLook : public IWorldLook {
     return engine::Color(0.1f * static_cast<float>(world), 0, 0, 1);
   }
   CursorColors colors;
+};
+
+// Writes the bus events board input sends into a calls log: "Menu",
+// "Menu ignoreIfOpen", "ResetDemoCountdown" and, when asked, "Tile x,y".
+class BusLog {
+ public:
+  explicit BusLog(std::vector<std::string>& calls, bool tiles = false) : calls_(calls), tiles_(tiles) {
+    EventBus::EventManager::Subscribe<&BusLog::OnMenu>(this);
+    EventBus::EventManager::Subscribe<&BusLog::OnCountdown>(this);
+    EventBus::EventManager::Subscribe<&BusLog::OnTile>(this);
+  }
+  ~BusLog() {
+    EventBus::EventManager::Unsubscribe<&BusLog::OnMenu>(this);
+    EventBus::EventManager::Unsubscribe<&BusLog::OnCountdown>(this);
+    EventBus::EventManager::Unsubscribe<&BusLog::OnTile>(this);
+  }
+  BusLog(const BusLog&) = delete;
+  BusLog& operator=(const BusLog&) = delete;
+
+  void OnMenu(const EvMainMenuRequest& ev) { calls_.push_back(ev.ignoreIfMenuAlreadyOpen ? "Menu ignoreIfOpen" : "Menu"); }
+  void OnCountdown(const EvResetDemoCountdown&) { calls_.push_back("ResetDemoCountdown"); }
+  void OnTile(const EvFloorTileEntered& ev) {
+    if (tiles_) calls_.push_back("Tile " + Name(ev.position));
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+  bool tiles_;
 };
 
 }  // namespace GameInput::input_test

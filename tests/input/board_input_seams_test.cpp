@@ -1,13 +1,18 @@
 // The seams' defaults and the developer solution laying.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/text_resource.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "input/board_input_seams.h"
 #include "input/developer_solution.h"
 #include "tests/input/board_input_fakes.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameInput::input_test {
 namespace {
@@ -72,6 +77,27 @@ TEST_F(SeamsTest, NoStageOrNoSolutionLaysNothing) {
   gameplay->stage = std::make_shared<FakeStage>(log, "-----\n-I---\n-----\n", "NoSuchStage");
   EXPECT_FALSE(LayDeveloperSolution());
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SeamsTest, ASolutionThatDoesNotParseIsLoggedAndLaysNothing) {
+  testing_support::TempDir content;
+  std::filesystem::create_directories(content / "Data/StageSolutions");
+  {
+    // Far more rows than any board may have: the parser refuses it.
+    std::ofstream text(content.path() / "Data/StageSolutions/Huge.txt");
+    for (std::size_t i = 0; i < StageParser::MaxGridExtent + 2; ++i) text << "-\n";
+  }
+  const std::filesystem::path shipped = engine::Resources::ContentRoot();
+  engine::Resources::SetContentRoot(content.path());
+  auto gameplay = std::make_shared<FakeGameplay>(log);
+  InputSeams::SetGameplay(gameplay);
+  InputSeams::SetConveyorSnapping(std::make_shared<FakeSnapping>(log));
+  gameplay->stage = std::make_shared<FakeStage>(log, "-----\n-I---\n-----\n", "Huge");
+  engine::LogCapture capture;
+  EXPECT_FALSE(LayDeveloperSolution());
+  engine::Resources::SetContentRoot(shipped);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(capture.Count(engine::LogType::Error), 1u);
 }
 
 }  // namespace

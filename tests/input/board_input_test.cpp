@@ -18,27 +18,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Writes the bus events board input sends into the calls log.
-class BusLog {
- public:
-  explicit BusLog(Calls& calls) : calls_(calls) {
-    EventBus::EventManager::Subscribe<&BusLog::OnMenu>(this);
-    EventBus::EventManager::Subscribe<&BusLog::OnCountdown>(this);
-    EventBus::EventManager::Subscribe<&BusLog::OnTile>(this);
-  }
-  ~BusLog() {
-    EventBus::EventManager::Unsubscribe<&BusLog::OnMenu>(this);
-    EventBus::EventManager::Unsubscribe<&BusLog::OnCountdown>(this);
-    EventBus::EventManager::Unsubscribe<&BusLog::OnTile>(this);
-  }
-  void OnMenu(const EvMainMenuRequest& ev) { calls_.push_back(ev.ignoreIfMenuAlreadyOpen ? "Menu ignoreIfOpen" : "Menu"); }
-  void OnCountdown(const EvResetDemoCountdown&) { calls_.push_back("ResetDemoCountdown"); }
-  void OnTile(const EvFloorTileEntered& ev) { calls_.push_back("Tile " + Name(ev.position)); }
-
- private:
-  Calls& calls_;
-};
-
 class DesktopBoardInput : public BoardInputTest {
  protected:
   DesktopBoardInput() : BoardInputTest(false, false) {}
@@ -122,7 +101,7 @@ TEST_F(DesktopBoardInput, CreateWithThePointerOnACellTurnsTheBeltByWhereInTheCel
   for (const Case& k : cases) {
     const GridCell cell{static_cast<int>(std::min(std::floor(k.x), 4.0f)), static_cast<int>(std::min(std::floor(k.y), 5.0f))};
     cursor->SetCursorPosition(cell);
-    stage.belts[cell] = Orientation::Down;
+    stage.belts[cell] = Orientation::None;  // any turn changes it
     PointAt(std::floor(k.x) + 0.5f, std::floor(k.y) + 0.5f);
     Frame();
     devices->PressKey(Key::Space);  // hold style: create mode, pointer over the cell
@@ -173,10 +152,29 @@ TEST_F(DesktopBoardInput, UiThatTakesThePointerHidesTheBoardButWorldCollidersDoN
   EXPECT_TRUE(board->IsMouseOverTile(p, c));
 }
 
+TEST_F(DesktopBoardInput, AGridDestroyedBetweenFramesPicksNothing) {
+  BusLog bus(calls, true);
+  EnableBoardInput();
+  LoadStage();
+  PointAtCell(1, 1);
+  Frame();
+  ASSERT_EQ(TakeCalls(), Calls{"Tile 1,1"});
+  const glm::vec2 elsewhere = WindowPointAt(3.5f, 3.5f);
+  engine::Destroy(*container);
+  container = nullptr;
+  Frame();
+  devices->MovePointer(elsewhere.x, elsewhere.y);
+  Frame();
+  glm::vec2 p;
+  GridCell c;
+  EXPECT_FALSE(board->IsMouseOverTile(p, c));
+  EXPECT_EQ(TakeCalls(), Calls{});
+}
+
 // ---- The walk and the tile reports --------------------------------------------------
 
 TEST_F(DesktopBoardInput, ADragAcrossFifteenCellsWalksTenThisFrameAndFiveTheNext) {
-  BusLog bus(calls);
+  BusLog bus(calls, true);
   EnableBoardInput();
   LoadStage(OpenBoard(16));
   PointAtCell(0, 3);
@@ -193,7 +191,7 @@ TEST_F(DesktopBoardInput, ADragAcrossFifteenCellsWalksTenThisFrameAndFiveTheNext
 }
 
 TEST_F(DesktopBoardInput, TheLastReportedCellSurvivesAStageLoad) {
-  BusLog bus(calls);
+  BusLog bus(calls, true);
   EnableBoardInput();
   LoadStage();
   PointAtCell(3, 1);

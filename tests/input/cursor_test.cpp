@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "input/cursor_template.h"
 #include "tests/input/board_input_fixture.h"
 
 namespace GameInput::input_test {
@@ -190,6 +191,36 @@ TEST_F(CursorTest, TheIndicatorsShowTheEditModeInToggleStyleOnly) {
   Frame();
   EXPECT_FALSE(createIndicator->activeSelf());
   EXPECT_TRUE(destroyIndicator->activeSelf());
+}
+
+TEST_F(BoardInputTest, TheCursorTemplateIsAWiredCursorOnItsCellsLowerLeftCorner) {
+  CursorTemplate::Register();
+  CursorTemplate::Register();  // once
+  const engine::Template* t = engine::Templates::Find(CursorTemplate::Name);
+  ASSERT_NE(t, nullptr);
+  cursor->gameObject().SetActive(false);  // only the template's cursor is found
+  engine::GameObject& root = engine::Instantiate(*t);
+  auto* made = root.GetComponent<CursorManager>();
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->_cursorRenderer);
+  EXPECT_GE(made->_cursorRenderer->materialCount(), 4);
+  EXPECT_EQ(made->_cursorSelectionRenderer->materialCount(), 1);
+  EXPECT_EQ(made->_rotateContainer->transform().localPosition, glm::vec3(0.5f, 0.5f, 0.0f));
+  EXPECT_FALSE(made->_createIndicator->activeSelf());
+  EXPECT_FALSE(made->_destroyIndicator->activeSelf());
+  EXPECT_FALSE(made->_cursorDisplay->activeSelf());  // until a stage has loaded
+
+  // It takes the look's colours and follows the events like the scene's cursor.
+  look->colors.normal.metal = {engine::Color(0, 0, 0.5f, 1), engine::Color(0, 0, 0.25f, 1)};
+  LoadStage();
+  EXPECT_TRUE(made->_cursorDisplay->activeSelf());
+  made->SetCursorPosition({1, 1});
+  engine::MaterialPropertyBlock block;
+  made->_cursorRenderer->GetPropertyBlock(block, 2);
+  EXPECT_EQ(block.GetColor("_Color"), look->colors.normal.metal.color);
+  EXPECT_EQ(block.GetColor("_EmissionColor"), look->colors.normal.metal.emission);
+  EventBus::EventManager::SendEvent(EvSimulationStarted(false));
+  EXPECT_FALSE(made->_cursorDisplay->activeSelf());
 }
 
 }  // namespace
