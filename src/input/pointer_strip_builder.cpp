@@ -70,7 +70,8 @@ void ResetIcon(RectTransform& face) {
   Wedge(face, "Head", {-2, 21}, 14, 20, true);
 }
 void TurnIcon(RectTransform& face, bool forward) {
-  const float side = forward ? 1.0f : -1.0f;
+  // Undo: the head on the left pointing left, the hook on the right; redo mirrors it.
+  const float side = forward ? -1.0f : 1.0f;
   Shape(face, "Stem", ImageShape::RoundedRectangle, {34, 10}, {6 * side, 8});
   Shape(face, "Hook", ImageShape::RoundedRectangle, {10, 30}, {20 * side, -4});
   Shape(face, "Foot", ImageShape::RoundedRectangle, {24, 10}, {12 * side, -16});
