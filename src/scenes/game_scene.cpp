@@ -25,6 +25,9 @@
 #include "input/cursor_template.h"
 #include "input/game_input_manager.h"
 #include "input/input_manager.h"
+#include "input/pointer_strip_builder.h"
+#include "input/pointer_strip_seams.h"
+#include "presentation/sound_effect_manager.h"
 #include "presentation/board_light.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
@@ -40,6 +43,27 @@ struct GameSceneParts {
   ViewManager* viewManager = nullptr;
   std::vector<engine::Ref<engine::GameObject>> viewObjects;
 };
+
+// The pointer strip's sounds, played by the scene's sound effect manager.
+class StripSounds : public GameInput::IStripSounds {
+ public:
+  void PlaySoundEffect(GameInput::StripSound sound) override {
+    SoundEffectManager* sounds = SoundEffectManager::instance();
+    if (!sounds) return;
+    switch (sound) {
+      case GameInput::StripSound::PowerUp: sounds->PlaySoundEffect(SoundEffectType::PowerUp); break;
+      case GameInput::StripSound::PowerDown: sounds->PlaySoundEffect(SoundEffectType::PowerDown); break;
+      case GameInput::StripSound::Hover: sounds->PlaySoundEffect(SoundEffectType::Hover); break;
+    }
+  }
+};
+
+// The on-screen play buttons and the world-tinted pointer cursor.
+void AddPointerStrip(engine::Scene& scene) {
+  GameInput::PointerStripSeams::SetSounds(std::make_shared<StripSounds>());
+  PointerStrip::AddPointerStrip(scene);
+  PointerStrip::AddMouseCursor(scene);
+}
 
 // Recolours the shared materials per world and scrolls the belts. The
 // pointer buttons' material is made here: the pointer strip takes it too.
@@ -73,8 +97,8 @@ void BuildGameScene(engine::Scene& scene) {
   // Settings: applied at the first start in the process.
   AddSettingsManager(scene.CreateGameObject("Settings"));
   // Input owners: the dispatcher (the save data is read by now, so the
-  // player's remapped controls are restored), the UI's event system and the
-  // pointer hand-off.
+  // player's remapped controls are restored), the UI's event system, the
+  // pointer hand-off, the pointer strip and the tinted cursor.
   if (engine::InputSystem::Current()) {
     GameInput::InputManager::CreateAtGameStart();
   } else {
@@ -82,6 +106,7 @@ void BuildGameScene(engine::Scene& scene) {
   }
   ScenePlatformObjects(scene);
   AddBoardInput(scene);
+  AddPointerStrip(scene);
   // Music, sound effects and the narration voice: before anything that reads the beat.
   PresentationAudio::AddAudioObjects(scene);
   // Camera, and the board's light.

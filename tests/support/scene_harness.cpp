@@ -19,6 +19,8 @@
 #include "input/game_input_manager.h"
 #include "input/glyph_manager.h"
 #include "input/input_manager.h"
+#include "input/developer_unlock.h"
+#include "input/pointer_strip_seams.h"
 #include "input/world_select_input_manager.h"
 #include "menus/start_manager.h"
 #include "platform/phone_build.h"
@@ -64,6 +66,8 @@ void ResetGameState() {
   GameInput::InputManager::ResetForTests();
   GameInput::GlyphManager::ResetForTests();
   GameInput::InputSeams::ResetForTests();
+  GameInput::PointerStripSeams::ResetForTests();
+  GameInput::DeveloperUnlock::ResetForTests();
   GameInput::GameInputManager::ResetForTests();
   DMInput::WorldSelectInputManager::ResetForTests();
   KWB::SetPhoneBuildForTests(std::nullopt);
