@@ -14,7 +14,7 @@
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/stage_manager.h"
 #include "presentation/board_piece_material_controllers.h"
-#include "presentation/board_view_play.h"
+#include "presentation/music_manager.h"
 #include "presentation/templates/board_templates.h"
 #include "tests/support/allocation_counter.h"
 
@@ -42,7 +42,7 @@ void BM_ColourControllers(benchmark::State& state) {
   auto frame = [&] {
     beat += 1.0f / 45.0f;  // 60 frames per second on a 0.75 s beat
     if (beat >= 1.0f) beat -= 1.0f;
-    BoardViewPlay::beatProgress = beat;
+    MusicManager::SetBeatTimeForTests(beat * MusicManager::TIME_PER_BEAT);
     for (auto* c : controllers) c->Update();
   };
   frame();
@@ -55,7 +55,7 @@ void BM_ColourControllers(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocations/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  BoardViewPlay::ResetForTests();
+  MusicManager::ResetClockForTests();
   GameplayManager::ResetForTests();
 }
 // Argument: 0 idle, 1 flashing.

@@ -20,6 +20,32 @@ Engine*& CurrentEngine() {
 
 constexpr const char* kDontDestroyOnLoad = "DontDestroyOnLoad";
 
+// The frame's passes walk raw pointers, not Refs: copying a Ref per component
+// per pass cost about a millisecond a frame on a full board. A pointer stays
+// valid for its pass because a component destroyed meanwhile is only buried,
+// and the graveyard is not emptied while a pass runs (a frame stepped from a
+// hook leaves it to the outer frame). Each call checks live_ first.
+int passDepth = 0;
+
+std::vector<Component*> LiveOf(const std::vector<std::unique_ptr<Scene>>& scenes) {
+  std::vector<Component*> live;
+  for (const auto& scene : scenes) {
+    for (const auto& go : scene->objects()) {
+      for (const auto& c : go->components()) {
+        if (c->isActiveAndEnabled()) live.push_back(c.get());
+      }
+    }
+  }
+  return live;
+}
+
+struct PassScope {
+  PassScope() { ++passDepth; }
+  ~PassScope() { --passDepth; }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+};
+
 }  // namespace
 
 Engine::Engine(EngineOptions options) : clock_(std::move(options.clock)) {
@@ -89,8 +115,9 @@ std::vector<Ref<Component>> Engine::LiveComponents() const {
 }
 
 void Engine::StartNewComponents() {
-  for (const Ref<Component>& c : LiveComponents()) {
-    if (c && c->live_ && !c->started_) {
+  PassScope pass;
+  for (Component* c : LiveOf(scenes_)) {
+    if (c->live_ && !c->started_) {
       c->started_ = true;
       CallHook(*c, "Start", [&] { c->Start(); });
     }
@@ -110,19 +137,28 @@ void Engine::RunFrame() {
     t.fixedTime += t.fixedDeltaTime;
     t.fixedUnscaledTime += Time::fixedUnscaledDeltaTime();
     t.fixedStepCount += 1;
-    for (const Ref<Component>& c : LiveComponents()) {
-      if (c && c->live_ && c->started_) CallHook(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+    {
+      PassScope pass;
+      for (Component* c : LiveOf(scenes_)) {
+        if (c->live_ && c->started_) CallHook(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+      }
     }
     routines_.Resume(RoutineScheduler::Pass::AfterFixedStep);
     t.inFixedTimeStep = false;
   }
 
-  for (const Ref<Component>& c : LiveComponents()) {
-    if (c && c->live_ && c->started_) CallHook(*c, "Update", [&] { c->Update(); });
+  {
+    PassScope pass;
+    for (Component* c : LiveOf(scenes_)) {
+      if (c->live_ && c->started_) CallHook(*c, "Update", [&] { c->Update(); });
+    }
   }
   routines_.Resume(RoutineScheduler::Pass::AfterUpdate);
-  for (const Ref<Component>& c : LiveComponents()) {
-    if (c && c->live_ && c->started_) CallHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
+  {
+    PassScope pass;
+    for (Component* c : LiveOf(scenes_)) {
+      if (c->live_ && c->started_) CallHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
   }
 
   RunHooks(FramePhase::Audio);
@@ -135,6 +171,7 @@ void Engine::RunFrame() {
 }
 
 void Engine::EmptyGraveyard() {
+  if (passDepth > 0) return;
   // Destructors may bury more.
   while (!graveyard_.empty() || !componentGraveyard_.empty()) {
     auto objects = std::move(graveyard_);

@@ -18,7 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "gameplay/offending_point_manager.h"
-#include "presentation/board_view_play.h"
+#include "presentation/music_manager.h"
 #include "presentation/world_view_data.h"
 
 // What every controller shares, whatever piece it shows.
@@ -84,7 +84,7 @@ class BoardPieceMaterialControllerBase : public BoardPieceMaterialControllerCore
       float delta = 0.0f;
       if (OffendingPointManager::IsOffendingPoint(_position)) {
         _wasFlashing = true;
-        delta = FlashDelta(_offendingTileIntensity, BoardViewPlay::beatProgress);
+        delta = FlashDelta(_offendingTileIntensity, MusicManager::GetCurrentBeatProgress());
       } else {
         _wasFlashing = false;
       }

@@ -61,6 +61,8 @@ class MusicManager : public engine::Component {
 
   // Tests: the clock back to its start.
   static void ResetClockForTests() { _beatTime = _prevBeatTime = 0.0f; }
+  // Tests and benchmarks: the clock at `seconds` into the beat, as if no manager ran.
+  static void SetBeatTimeForTests(float seconds) { _prevBeatTime = _beatTime = seconds; }
 
   void Awake() override;
   void Start() override;

@@ -3,6 +3,7 @@
 
 #include "board/conveyor_belt.h"
 #include "board/station.h"
+#include "presentation/sound_effect_manager.h"
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& piece, bool shown) {
@@ -11,9 +12,9 @@ void Show(const engine::Ref<engine::GameObject>& piece, bool shown) {
 }  // namespace
 
 void StationViewBase::AnimateStation(const IBoardPiece& piece) {
-  if (OnAnimateStations(piece) && BoardViewPlay::playSound && soundEffectToPlay != BoardSound::None) {
-    BoardViewPlay::playSound(soundEffectToPlay, soundEffectDelay);
-  }
+  if (!OnAnimateStations(piece) || soundEffectToPlay == SoundEffectType::None) return;
+  if (SoundEffectManager* sounds = SoundEffectManager::instance())
+    sounds->PlaySoundEffect(soundEffectToPlay, soundEffectDelay, -1);
 }
 
 void StationViewBase::SetCornerState(const StationCornerState& state) {

@@ -10,15 +10,15 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/render/animator.h"
-#include "presentation/board_view_play.h"
 #include "presentation/board_view_types.h"
+#include "presentation/sound_effect_type.h"
 
 class StationViewBase : public engine::Component {
  public:
   static constexpr const char* SPEED_ID = "SpeedMultiplier";
 
   engine::Ref<engine::Animator> _animator;
-  BoardSound soundEffectToPlay = BoardSound::None;
+  SoundEffectType soundEffectToPlay = SoundEffectType::None;
   float soundEffectDelay = 0.12f;
   bool hasRoundyBits = false;
   engine::Ref<engine::GameObject> exitLeftRoundyBit, exitRightRoundyBit, entranceRightRoundyBit, entranceLeftRoundyBit;

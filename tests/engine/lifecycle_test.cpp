@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -149,16 +150,31 @@ TEST_F(LifecycleTest, DestroyDuringUpdateIsSafeForEveryoneInTheFrame) {
   EXPECT_EQ(Take(), (Hooks{"late:Start", "late:Update", "late:LateUpdate"}));
 }
 
+// Also with a frame stepped from the hook: the outer pass still holds the
+// destroyed object when the inner frame ends, so its memory must last until
+// the outer frame ends.
 TEST_F(LifecycleTest, DestroyImmediateOfAnotherObjectDuringUpdateSkipsIt) {
-  GameObject& a = scene.CreateGameObject("a");
-  GameObject& b = scene.CreateGameObject("b");
-  Recorder& ra = a.AddComponent<Recorder>(log, "a");
-  b.AddComponent<Recorder>(log, "b");
-  engine.StepFrame(0.0);
-  Take();
-  ra.onUpdate = [&] { DestroyImmediate(b); };
-  engine.StepFrame(0.0);
-  EXPECT_EQ(Take(), (Hooks{"a:Update", "b:OnDisable", "b:OnDestroy", "a:LateUpdate"}));
+  for (bool stepInside : {false, true}) {
+    GameObject& a = scene.CreateGameObject("a");
+    GameObject& b = scene.CreateGameObject("b");
+    Recorder& ra = a.AddComponent<Recorder>(log, "a");
+    b.AddComponent<Recorder>(log, "b");
+    engine.StepFrame(0.0);
+    Take();
+    bool done = false;
+    ra.onUpdate = [&] {
+      if (std::exchange(done, true)) return;
+      DestroyImmediate(b);
+      if (stepInside) engine.StepFrame(0.0);
+    };
+    engine.StepFrame(0.0);
+    const Hooks expected = stepInside ? Hooks{"a:Update", "b:OnDisable", "b:OnDestroy", "a:Update", "a:LateUpdate",
+                                              "a:LateUpdate"}
+                                      : Hooks{"a:Update", "b:OnDisable", "b:OnDestroy", "a:LateUpdate"};
+    EXPECT_EQ(Take(), expected) << stepInside;
+    DestroyImmediate(a);
+    Take();
+  }
 }
 
 TEST_F(LifecycleTest, DestroyImmediateOfItsOwnObjectInsideAHookIsSafeAndNullAtOnce) {

@@ -112,7 +112,7 @@ TEST_F(BoardViewTest, EachControllerPaintsItsSlotsWithTheirPairsAndFlashesAllOfT
     }
     std::vector<GridCell> marked{{2, 3}};
     markers->TakeOver(marked);
-    BoardViewPlay::beatProgress = 0.0f;
+    SetBeatProgress(0.0f);
     Step();
     for (std::size_t slot = 0; slot < c.pairs.size(); ++slot) {
       const std::string what = c.name + " flashed slot " + std::to_string(slot);
@@ -190,7 +190,7 @@ TEST_F(BoardViewTest, AnUnflaggedCellRepaintsOnceAndALostStageRepaintsOnce) {
   SetCurrentStage(true);
   std::vector<GridCell> marked{{2, 3}};
   markers->TakeOver(marked);
-  BoardViewPlay::beatProgress = 0.0f;
+  SetBeatProgress(0.0f);
   Step();
   EXPECT_NEAR(c.cachedDelta(), 0.3f, 1e-6f);
   const Color flashed = r->EffectiveColor(1, kColor);
@@ -247,12 +247,12 @@ TEST_F(BoardViewTest, AFlaggedExitFlashesWhileRunningOnlyWhenAllowed) {
     Step();  // a start clears the markers; the simulation lists its unfed exits after it
     std::vector<GridCell> marked{{2, 3}};
     markers->TakeOver(marked);
-    BoardViewPlay::beatProgress = 0.0f;
+    SetBeatProgress(0.0f);
     Step();
     EXPECT_EQ(r->EffectiveColor(0, kColor) != look.colorEndStationLight, allowed) << allowed;
     // Stopped, every flagged exit flashes.
     GameplayManager::isPlaying = false;
-    BoardViewPlay::beatProgress = 0.1f;
+    SetBeatProgress(0.1f);
     Step();
     EXPECT_NE(r->EffectiveColor(0, kColor), look.colorEndStationLight) << allowed;
     markers->Clear();
@@ -275,7 +275,7 @@ TEST_F(BoardViewTest, IdleAndFlashingControllersAllocateNothingPerFrame) {
   Step(2);
   test_support::AllocationScope scope;
   for (int f = 0; f < 20; ++f) {
-    BoardViewPlay::beatProgress = f / 20.0f;
+    SetBeatProgress(f / 20.0f);
     for (auto* c : controllers) c->Update();
   }
   EXPECT_EQ(scope.count(), 0);

@@ -1,7 +1,10 @@
 // Every board template: built, set up and given back; and drawn offscreen in a
 // small board, kept as a screenshot for a person to look at.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
@@ -219,24 +222,67 @@ TEST_F(BoardTemplatesTest, TheFloorWritesEachCellIntoOneSurface) {
   EXPECT_EQ(surface->cellCount(), 2);
 }
 
-// Offscreen: the small board in world 1's look, kept as a PNG beside the test binary.
-TEST_F(BoardTemplatesTest, TheSmallBoardDrawsEveryPieceInItsPalette) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::QualitySettings::Reset();
-  auto window = engine::Window::Open(engine, {"board", 360, 360, false, false});
-  ASSERT_NE(window, nullptr) << "no GL context";
-  WorldViewDataManager::SetLoaderForTests(nullptr);  // the shipped records
-  const WorldViewData* world1 = WorldViewDataManager::GetWorldViewData(1);
-  ASSERT_NE(world1, nullptr);
-  look = *world1;
-  scene.CreateGameObject("Materials").AddComponent<MaterialManager>();
-  EventBus::EventManager::SendEvent(EvWorldColorsSet(1));
-  engine::GameObject& cam = scene.CreateGameObject("Camera");
-  cam.transform().localPosition = {3.0f, 1.2f, -9.0f};
-  cam.transform().localRotation = glm::angleAxis(glm::radians(-18.0f), glm::vec3(1, 0, 0));
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.fieldOfView = 50;
-  camera.backgroundColor = Color(0.2f, 0.2f, 0.3f, 1);
+// The offscreen window and world 1's shipped look, for the drawn checks.
+class BoardTemplatesGlTest : public BoardTemplatesTest {
+ protected:
+  void SetUp() override {
+    BoardTemplatesTest::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::QualitySettings::Reset();
+  }
+  void TearDown() override {
+    window.reset();
+    engine::QualitySettings::Reset();
+    BoardTemplatesTest::TearDown();
+  }
+
+  // False without a GL context.
+  bool Open(int width, int height) {
+    window = engine::Window::Open(engine, {"board", width, height, false, false});
+    if (!window) return false;
+    WorldViewDataManager::SetLoaderForTests(nullptr);  // the shipped records
+    const WorldViewData* world1 = WorldViewDataManager::GetWorldViewData(1);
+    if (!world1) return false;
+    look = *world1;
+    scene.CreateGameObject("Materials").AddComponent<MaterialManager>();
+    EventBus::EventManager::SendEvent(EvWorldColorsSet(1));
+    return true;
+  }
+
+  engine::Camera& AddCamera(const glm::vec3& at, float tiltDegrees, float fieldOfView) {
+    engine::GameObject& cam = scene.CreateGameObject("Camera");
+    cam.transform().localPosition = at;
+    cam.transform().localRotation = glm::angleAxis(glm::radians(tiltDegrees), glm::vec3(1, 0, 0));
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.fieldOfView = fieldOfView;
+    camera.backgroundColor = Color(0.2f, 0.2f, 0.3f, 1);
+    return camera;
+  }
+
+  // One frame drawn and read back, top row first.
+  struct Frame {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+  };
+  Frame Draw() {
+    Step();
+    Frame f;
+    EXPECT_TRUE(window->renderer().ReadPixels(f.width, f.height, f.rgba));
+    return f;
+  }
+
+  std::unique_ptr<engine::Window> window;
+};
+
+// Offscreen: the small board in world 1's look, kept as a PNG beside the test
+// binary. Each slot of the first view of each kind is found by drawing it
+// again black and mid-grey (no emission); where it shows, the first frame must
+// be its own colour under that light: base = black + colour x (grey - black) / 0.5
+// + emission.
+TEST_F(BoardTemplatesGlTest, EverySlotOfTheSmallBoardShowsItsPaletteColour) {
+  ASSERT_TRUE(Open(360, 360)) << "no GL context";
+  AddCamera({3.0f, 1.2f, -9.0f}, -18.0f, 50.0f);
   ASSERT_TRUE(BoardLight::Apply(BoardLight::ForFramedBoard(6, 5, 9)));
   engine::GameObject& board = scene.CreateGameObject("Board");
   SmallBoard small;
@@ -244,16 +290,134 @@ TEST_F(BoardTemplatesTest, TheSmallBoardDrawsEveryPieceInItsPalette) {
   Step(3);
   const std::string path = (std::filesystem::current_path() / "board_templates.png").string();
   ASSERT_TRUE(window->renderSystem().Screenshot(path));
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
-  ASSERT_TRUE(window->renderer().ReadPixels(w, h, rgba));
+  const Frame base = Draw();
   int background = 0;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    background += std::abs(rgba[i] - 51) < 3 && std::abs(rgba[i + 1] - 51) < 3 && std::abs(rgba[i + 2] - 77) < 3;
+  for (std::size_t i = 0; i + 3 < base.rgba.size(); i += 4) {
+    background += std::abs(base.rgba[i] - 51) < 3 && std::abs(base.rgba[i + 1] - 51) < 3 &&
+                  std::abs(base.rgba[i + 2] - 77) < 3;
   }
-  EXPECT_LT(background, w * h / 2) << "the board should fill most of the view";
-  window.reset();
-  engine::QualitySettings::Reset();
+  EXPECT_LT(background, base.width * base.height / 2) << "the board should fill most of the view";
+
+  // Of each kind, the view nearest the middle of the picture.
+  std::map<std::string, engine::GameObject*> nearest;
+  const glm::vec2 middle(3.0f, 3.0f);
+  for (engine::Transform* child : board.transform().children()) {
+    // The floor tiles draw through the board's one floor surface.
+    const std::string& name = child->gameObject().name();
+    if (name == BoardTemplates::Floor || name.rfind("Board/", 0) != 0) continue;
+    engine::GameObject*& best = nearest[child->gameObject().name()];
+    auto away = [&](engine::GameObject* go) {
+      return glm::length(glm::vec2(go->transform().localPosition) + glm::vec2(0.5f) - middle);
+    };
+    if (!best || away(&child->gameObject()) < away(best)) best = &child->gameObject();
+  }
+
+  const int colorId = engine::ShaderProperty::Color(), emissionId = engine::ShaderProperty::EmissionColor();
+  int checkedSlots = 0;
+  for (const auto& [kind, view] : nearest) {
+    int checkedOfKind = 0;
+    for (engine::MeshRenderer* r : view->GetComponentsInChildren<engine::MeshRenderer>()) {
+      for (int slot = 0; slot < r->materialCount(); ++slot) {
+        // Puffs and teleporter rings glow unlit: the light does not scale them.
+        if (r->sharedMaterials()[static_cast<std::size_t>(slot)]->shader()->name() == "Glaze/Unlit") continue;
+        const std::string what = kind + "/" + r->gameObject().name() + " slot " + std::to_string(slot);
+        const Color color = r->EffectiveColor(slot, colorId), emission = r->EffectiveColor(slot, emissionId);
+        engine::MaterialPropertyBlock kept, probe;
+        r->GetPropertyBlock(kept, slot);
+        auto drawAs = [&](float grey) {
+          r->GetPropertyBlock(probe, slot);
+          probe.SetColor(colorId, Color(grey, grey, grey, color.a));
+          probe.SetColor(emissionId, Color(0, 0, 0, 0));
+          r->SetPropertyBlock(probe, slot);
+          return Draw();
+        };
+        const Frame black = drawAs(0.0f), grey = drawAs(0.5f);
+        r->SetPropertyBlock(kept, slot);
+        const float want[3] = {color.r, color.g, color.b}, glow[3] = {emission.r, emission.g, emission.b};
+        std::vector<float> errors;
+        for (int y = 0; y < base.height; ++y) {
+          for (int x = 0; x < base.width; ++x) {
+            const std::uint8_t *b = base.at(x, y), *k = black.at(x, y), *g = grey.at(x, y);
+            // Well-lit pixels of this slot only: the light there is known to two 8-bit steps.
+            if (std::max({g[0] - k[0], g[1] - k[1], g[2] - k[2]}) < 40) continue;
+            float worst = 0.0f;
+            for (int c = 0; c < 3; ++c) {
+              const float expected = k[c] + want[c] * (g[c] - k[c]) / 0.5f + glow[c] * 255.0f;
+              worst = std::max(worst, std::fabs(std::min(expected, 255.0f) - b[c]));
+            }
+            errors.push_back(worst);
+          }
+        }
+        // Some parts lie under others by design (a stamp's stem, the belt bars under the rails).
+        if (errors.size() < 6) continue;
+        std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+        EXPECT_LE(errors[errors.size() / 2], 8.0f) << what << " over " << errors.size() << " pixels";
+        ++checkedOfKind;
+      }
+    }
+    EXPECT_GT(checkedOfKind, 0) << kind << " shows none of its colours";
+    checkedSlots += checkedOfKind;
+  }
+  EXPECT_EQ(nearest.size(), 15u);
+  EXPECT_GE(checkedSlots, 30);
+}
+
+// Shadows on, the largest board framed whole as the game frames it: a tall
+// test piece four cells in from each corner darkens the floor beside it on the
+// side away from the light, and the floor on the lit side stays as it was.
+TEST_F(BoardTemplatesGlTest, TheLargestBoardShowsShadowsAtAllFourCorners) {
+  ASSERT_TRUE(Open(540, 960)) << "no GL context";
+  constexpr int kWidth = 63, kHeight = 101;
+  constexpr float kFov = 40.0f, kTall = 3.0f;
+  const float visibleHeight = (kWidth + 2.0f) * 960.0f / 540.0f;
+  const float distance = visibleHeight * 0.5f / std::tan(glm::radians(kFov * 0.5f));
+  engine::Camera& camera = AddCamera({kWidth * 0.5f, kHeight * 0.5f, -distance}, 0.0f, kFov);
+  const engine::LightSettings light = BoardLight::ForFramedBoard(kWidth, kHeight, distance);
+  ASSERT_TRUE(BoardLight::Apply(light));
+  engine::GameObject& board = scene.CreateGameObject("Board");
+  SmallBoard floor;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      floor.Put(board, BoardTemplates::Floor, x, y).GetComponent<FloorTileView>()->SetColors(
+          look.colorFloorGeneric, look.emissiveFloorGeneric, look.colorGrout, look.emissiveGrout);
+    }
+  }
+  // Two by two cells, kTall high toward the camera.
+  const glm::vec2 corners[] = {{5, 5}, {kWidth - 5, 5}, {5, kHeight - 5}, {kWidth - 5, kHeight - 5}};
+  for (const glm::vec2& c : corners) {
+    engine::GameObject& piece = scene.CreateGameObject("Test piece");
+    piece.transform().localPosition = {c.x, c.y, -kTall * 0.5f};
+    piece.AddComponent<engine::MeshRenderer>(engine::Meshes::Box({2.0f, 2.0f, kTall}),
+                                             std::vector<std::shared_ptr<engine::Material>>{lit});
+  }
+  Step(2);
+  const Frame unshadowed = Draw();
+  engine::QualitySettings::SetShadows(engine::ShadowQuality::All);
+  Step(2);
+  const Frame shadowed = Draw();
+  ASSERT_TRUE(window->renderSystem().Screenshot(
+      (std::filesystem::current_path() / "board_largest_shadows.png").string()));
+
+  // Where the light through the piece's top reaches the floor, half-way out.
+  const glm::vec2 fall = glm::vec2(light.direction.x, light.direction.y) / light.direction.z * kTall * 0.75f;
+  auto brightness = [&](const Frame& f, const glm::vec2& at) {
+    const glm::vec3 s = camera.WorldToScreenPoint({at.x, at.y, 0.0f});
+    const int px = static_cast<int>(s.x), py = f.height - 1 - static_cast<int>(s.y);
+    float sum = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::uint8_t* p = f.at(std::clamp(px + dx, 0, f.width - 1), std::clamp(py + dy, 0, f.height - 1));
+        sum += p[0] + p[1] + p[2];
+      }
+    }
+    return sum / 27.0f;
+  };
+  for (const glm::vec2& c : corners) {
+    const std::string what = "piece at " + std::to_string(c.x) + ", " + std::to_string(c.y);
+    const glm::vec2 dark = c + fall + glm::normalize(fall) * 0.6f, bright = c - fall - glm::normalize(fall) * 0.6f;
+    EXPECT_LT(brightness(shadowed, dark), brightness(unshadowed, dark) * 0.85f) << what << ": no shadow";
+    EXPECT_NEAR(brightness(shadowed, bright), brightness(unshadowed, bright), 6.0f) << what << ": the lit side darkened";
+  }
 }
 
 }  // namespace

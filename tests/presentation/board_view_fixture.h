@@ -16,7 +16,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/stage_manager.h"
-#include "presentation/board_view_play.h"
+#include "presentation/music_manager.h"
 #include "presentation/world_view_data.h"
 #include "presentation/world_view_data_json.h"
 #include "presentation/world_view_data_manager.h"
@@ -80,13 +80,13 @@ class BoardViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameplayManager::ResetForTests();
-    BoardViewPlay::ResetForTests();
+    MusicManager::ResetClockForTests();
     GameplayManager::SetCurrentWorldNumber(1);
     InstallLook();
     markers = &scene.CreateGameObject("Markers").AddComponent<OffendingPointManager>();
   }
   void TearDown() override {
-    BoardViewPlay::ResetForTests();
+    MusicManager::ResetClockForTests();
     GameplayManager::ResetForTests();
     WorldViewDataManager::SetLoaderForTests(nullptr);
   }
@@ -100,6 +100,11 @@ class BoardViewTest : public ::testing::Test {
       return std::vector<std::pair<std::string, nlohmann::json>>{{"Data/WorldViewData/World00", LookJson(title)},
                                                                  {"Data/WorldViewData/World01", LookJson(current)}};
     });
+  }
+
+  // The beat clock at `progress` of a beat, with no music manager running.
+  static void SetBeatProgress(float progress) {
+    MusicManager::SetBeatTimeForTests(progress * MusicManager::TIME_PER_BEAT);
   }
 
   // A stage on screen, or none.

@@ -1,11 +1,20 @@
 // Station, belt, icon, particle and teleporter views.
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+
 #include "board/conveyor_belt.h"
 #include "gameplay/gameplay_manager.h"
 #include "board/station.h"
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
+#include "presentation/sound_effect_manager.h"
 #include "presentation/station_views.h"
 #include "presentation/templates/board_templates.h"
 #include "tests/presentation/board_view_fixture.h"
@@ -17,12 +26,42 @@ class BoardPieceViewTest : public BoardViewTest {
   void SetUp() override {
     BoardViewTest::SetUp();
     BoardTemplates::RegisterAll();
-    BoardViewPlay::playSound = [this](BoardSound s, float delay) { sounds.push_back({s, delay}); };
+    audio.AttachTo(engine);
+    // One clip per station sound, on the virtual output.
+    engine::GameObject& object = scene.CreateGameObject("Effects", nullptr, false);
+    sounds = &object.AddComponent<SoundEffectManager>();
+    for (SoundEffectType type : kStationSounds) {
+      SoundEffectManager::SoundEffect effect;
+      effect.type = type;
+      effect.clips = {engine::AudioClip::Create(std::string(SoundEffectTypeName(type)), 1, 22050,
+                                                std::vector<float>(5512, 0.1f))};  // 0.25 s
+      sounds->soundEffects.push_back(std::move(effect));
+    }
+    object.SetActive(true);
   }
   engine::GameObject& Take(const char* name) {
     return engine::Instantiate(*engine::Templates::Find(name));
   }
-  std::vector<std::pair<BoardSound, float>> sounds;
+  // The sources the manager has playing or waiting to play, by effect.
+  std::vector<const engine::AudioSource*> Playing(SoundEffectType type) const {
+    std::vector<const engine::AudioSource*> playing;
+    for (const auto& source : sounds->audioSources())
+      if (source && source->isPlaying() && source->clip() && source->clip()->name() == SoundEffectTypeName(type))
+        playing.push_back(source.get());
+    return playing;
+  }
+  int PlayingCount() const {
+    int count = 0;
+    for (SoundEffectType type : kStationSounds) count += static_cast<int>(Playing(type).size());
+    return count;
+  }
+  void StepSeconds(double seconds) { engine.StepFrames(static_cast<int>(std::llround(seconds * 60.0))); }
+
+  static constexpr SoundEffectType kStationSounds[] = {
+      SoundEffectType::StationPress,     SoundEffectType::StationPush,         SoundEffectType::StationToggle,
+      SoundEffectType::StationTurntable, SoundEffectType::StationTeleportAway, SoundEffectType::StationTeleportReturn};
+  engine::AudioSystem audio{engine::AudioOutputKind::Virtual};
+  SoundEffectManager* sounds = nullptr;
 };
 
 TEST_F(BoardPieceViewTest, BeltRailsAndCornersFollowTheEdgeState) {
@@ -63,14 +102,20 @@ TEST_F(BoardPieceViewTest, ATurntableRestsBothDownThenShowsAVerticalCrossingWith
   TurntableConveyorBelt turntable(0, 0);
   view->AnimateStation(turntable);
   EXPECT_EQ(view->_animator->GetInteger("State"), 0);
-  sounds.clear();
+  StepSeconds(0.5);  // what the resting state played has finished
+  ASSERT_EQ(PlayingCount(), 0);
   turntable.TryToggle(Orientation::Up);
   ASSERT_TRUE(turntable.toggle().has_value());
   view->AnimateStation(turntable);
   EXPECT_EQ(view->_animator->GetInteger("State"), *turntable.toggle() ? 1 : 2);
-  ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0].first, BoardSound::StationTurntable);
-  EXPECT_FLOAT_EQ(sounds[0].second, 0.12f);
+  EXPECT_EQ(PlayingCount(), 1);
+  const auto turning = Playing(SoundEffectType::StationTurntable);
+  ASSERT_EQ(turning.size(), 1u);
+  // It waits 0.12 s before it sounds.
+  StepSeconds(0.1);
+  EXPECT_EQ(turning[0]->time(), 0.0f);
+  StepSeconds(0.05);
+  EXPECT_GT(turning[0]->time(), 0.0f);
 }
 
 TEST_F(BoardPieceViewTest, AStationStampsOnlyWhenUsedAndRunsAtFourTimesTheSpeed) {
@@ -78,10 +123,10 @@ TEST_F(BoardPieceViewTest, AStationStampsOnlyWhenUsedAndRunsAtFourTimesTheSpeed)
   auto* view = go.GetComponent<StampingStationView>();
   Station station(StationType::Frosting, Orientation::Up, 0, 0);
   view->AnimateStation(station);
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_EQ(PlayingCount(), 0);
   station.UsedThisTurn = true;
   view->AnimateStation(station);
-  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(Playing(SoundEffectType::StationPress).size(), 1u);
   GameplayManager::speedModifier = 2.0f;
   Step();
   EXPECT_FLOAT_EQ(view->_animator->GetFloat("SpeedMultiplier"), 8.0f);

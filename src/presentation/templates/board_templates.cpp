@@ -229,7 +229,7 @@ void BuildToppingStation(GameObject& root) {
   MeshRenderer& body = Part(view, "Station", BoardMeshes::ToppingStation(), 3);
   auto& station = root.AddComponent<StampingStationView>();
   station._animator = &body.gameObject().AddComponent<Animator>(StampController({0, 0, 0.12f}));
-  station.soundEffectToPlay = BoardSound::StationPress;
+  station.soundEffectToPlay = SoundEffectType::StationPress;
   auto& puff = root.AddComponent<ParticleView>();
   puff._particleSystem = &Puff(view, "Puff");
   root.AddComponent<Controller>();
@@ -240,7 +240,7 @@ void BuildPusher(GameObject& root) {
   MeshRenderer& body = Part(view, "Pusher", BoardMeshes::Pusher(), 2);
   auto& station = root.AddComponent<StampingStationView>();
   station._animator = &body.gameObject().AddComponent<Animator>(StampController({0, 0.3f, 0}));
-  station.soundEffectToPlay = BoardSound::StationPush;
+  station.soundEffectToPlay = SoundEffectType::StationPush;
   AddIcon(root, view);
   root.AddComponent<PusherStationMaterialController>();
 }
@@ -251,7 +251,7 @@ void BuildSplitter(GameObject& root) {
   auto& station = root.AddComponent<TogglingStationView>();
   // The gate swings toward the side it lets donuts out of.
   station._animator = &body.gameObject().AddComponent<Animator>(StateController(0.0f, 30.0f, -30.0f));
-  station.soundEffectToPlay = BoardSound::StationToggle;
+  station.soundEffectToPlay = SoundEffectType::StationToggle;
   root.AddComponent<ToggleMaterialController>();
 }
 
@@ -260,7 +260,7 @@ void BuildTurntable(GameObject& root) {
   MeshRenderer& body = Part(view, "Turntable", BoardMeshes::Turntable(), 4);
   auto& station = root.AddComponent<TogglingStationView>();
   station._animator = &body.gameObject().AddComponent<Animator>(StateController(45.0f, 0.0f, 90.0f));
-  station.soundEffectToPlay = BoardSound::StationTurntable;
+  station.soundEffectToPlay = SoundEffectType::StationTurntable;
   auto corners = Corners(view);
   SetCorners(station, corners);
   root.AddComponent<TurntableStationMaterialController>().cornerRenderers = RenderersOf(corners);
@@ -306,7 +306,7 @@ void BuildTeleportEntrance(GameObject& root) {
   GameObject& view = View(root);
   Part(view, "TeleportEntrance", BoardMeshes::TeleportEntrance(), 3);
   auto& station = root.AddComponent<StampingStationView>();
-  station.soundEffectToPlay = BoardSound::StationTeleportAway;
+  station.soundEffectToPlay = SoundEffectType::StationTeleportAway;
   auto corners = Corners(view);
   SetCorners(station, corners);
   AddTeleporterEffects(root, view);
@@ -317,7 +317,7 @@ void BuildTeleportExit(GameObject& root) {
   GameObject& view = View(root);
   Part(view, "TeleportExit", BoardMeshes::TeleportExit(), 4);
   auto& station = root.AddComponent<StampingStationView>();
-  station.soundEffectToPlay = BoardSound::StationTeleportReturn;
+  station.soundEffectToPlay = SoundEffectType::StationTeleportReturn;
   AddTeleporterEffects(root, view);
   root.AddComponent<TeleportExitMaterialController>();
 }
