@@ -21,6 +21,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/view_manager.h"
+#include "guidance/guidance_scene.h"
 #include "presentation/audio_scene_objects.h"
 #include "input/input_manager.h"
 #include "presentation/board_light.h"
@@ -83,6 +84,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddGameplayController(scene, parts);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
+  // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
+  GuidanceScene::Build(scene);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }
