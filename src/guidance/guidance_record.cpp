@@ -269,8 +269,10 @@ GuidanceRecord Parse(const nlohmann::json& json) {
 GuidanceRecord Load(std::string_view path) {
   std::optional<nlohmann::json> json = engine::Resources::LoadJson(path);
   if (!json) {
+    // A content folder without guidance (a test's, a tool's) is a scene with no narratives.
     GuidanceRecord record;
-    Fault(record, "The guidance record '" + std::string(path) + "' could not be read; no narratives");
+    record.errors.push_back("The guidance record '" + std::string(path) + "' could not be read; no narratives");
+    engine::Log::Warning(kTag, record.errors.back());
     return record;
   }
   return Parse(*json);
