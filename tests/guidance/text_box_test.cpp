@@ -205,6 +205,18 @@ TEST_F(TextBoxTest, TheAdvanceLabelFollowsTheControllerFamily) {
   EXPECT_EQ(label.text(), switchGlyph);
   EXPECT_NE(switchGlyph, keyboardGlyph);
   EXPECT_EQ(switchGlyph.find('['), std::string::npos) << "a real glyph, not a missing-name key: " << switchGlyph;
+
+  // Any other pad: its own family's confirm glyph.
+  family = PlatformControllerType::XBox;
+  const int xbox = game.input.ConnectPad("Xbox Controller", engine::ControllerHardwareType::XboxOne);
+  game.input.PressPad(xbox, engine::PadButton::A);
+  game.StepFrame();
+  game.input.ReleasePad(xbox, engine::PadButton::A);
+  game.StepFrame();
+  EXPECT_EQ(input().GetCurrentPlatformControllerType(), PlatformControllerType::XBox);
+  const std::string xboxGlyph = GameInput::GlyphManager::GetParameterValue("UIConfirm", player);
+  EXPECT_EQ(label.text(), xboxGlyph);
+  EXPECT_NE(xboxGlyph, keyboardGlyph);
 }
 
 // Manual advance through the real input stack.
