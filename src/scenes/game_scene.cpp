@@ -21,6 +21,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/view_manager.h"
+#include "guidance/guidance_scene.h"
 #include "presentation/audio_scene_objects.h"
 #include "input/cursor_template.h"
 #include "input/game_input_manager.h"
@@ -124,6 +125,8 @@ void BuildGameScene(engine::Scene& scene) {
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
   // Menus: the dialogs and the controls screen.
   AddDialogsAndControlsScreen(scene);
+  // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
+  GuidanceScene::Build(scene);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }
