@@ -389,6 +389,8 @@ void StageManager::CreateStationAtPosition(GridCell currentPosition, GridCell pr
   _conveyorManager->RemoveConveyorBelt(previousPosition, false);
   _stageData->CreateStationAtPosition(boardPieceType, filterType, previousPosition, orientation, teleporterId);
   if (_stationManager) _stationManager->RegenerateStations();
+  // The belts beside the new piece change their rails.
+  _conveyorManager->UpdateConveyorEdges(previousPosition, nullptr);
 }
 
 void StageManager::DestroyStationAtPosition(GridCell position, BoardPieceType boardPieceType) {
@@ -400,6 +402,7 @@ void StageManager::DestroyStationAtPosition(GridCell position, BoardPieceType bo
   _conveyorManager->RemoveConveyorBelt(position, false);
   _stageData->RemoveStationAtPosition(position);
   if (_stationManager) _stationManager->RegenerateStations();
+  _conveyorManager->UpdateConveyorEdges(position, nullptr);
 }
 
 void StageManager::RotateConveyorAtPosition(GridCell position, Orientation orientation) {

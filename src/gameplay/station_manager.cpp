@@ -207,6 +207,9 @@ void StationManager::ClearStations() {
 void StationManager::RegenerateStations() {
   ClearStations();
   GenerateStations();
+  // The new views start with their corners hidden; show those the belts around them call for.
+  if (!_stageManager || !_stageManager->stageData()) return;
+  for (const auto& [cell, piece] : _stationMap) UpdateStationCorners(*_stageManager->stageData(), cell, *piece);
 }
 
 std::shared_ptr<IBoardPiece> StationManager::GetStation(GridCell cell) const {

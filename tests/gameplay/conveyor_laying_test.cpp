@@ -179,10 +179,13 @@ TEST_F(ConveyorLayingTest, WithoutAStoredLayoutNothingChanges) {
 
 TEST_F(ConveyorLayingTest, TheDeveloperEditorPathChangesTheRecordAndRegeneratesTheViews) {
   StageManager& stage = Build(kLine);
+  Lay(stage, {1, 1}, Orientation::Right);
   Lay(stage, {2, 1}, Orientation::Right);
+  EXPECT_FALSE(Editor(stage).GetBeltView({1, 1})->edgeState.showExit);
   stage.CreateStationAtPosition({3, 1}, {2, 1}, Orientation::Up, BoardPieceType::FixedWalls, StationType::Plain, 0,
                                 false, false);
   EXPECT_FALSE(stage.SpaceOccupied({2, 1}));
+  EXPECT_TRUE(Editor(stage).GetBeltView({1, 1})->edgeState.showExit);  // the new wall closes its front
   EXPECT_TRUE(stage.CellOccupiedByStation({2, 1}));
   EXPECT_EQ(stage.stationManager()->_fixedWallViews.size(), 1u);
   Orientation found = Orientation::None;
