@@ -308,3 +308,86 @@ TEST(OutcomePredictionTest, SeveralTeleporterExitsCanMakeTheRealRunLeaveItsPredi
 }
 
 }  // namespace
+
+namespace {
+
+// Two stages with several teleporter exits whose first test runs play
+// without the pass-through flag they learn. The player's belts are the
+// grid's belt cells; the rest is the stage.
+constexpr const char* FixtureA =
+    "WinOrder: 3; Plain\n"
+    "BlankSpacesBetweenNewDonuts: 1\n"
+    "TeleportIds: 0, 1, 1, 0, 0, 1\n"
+    "p-LUUl-\n"
+    "+*---e'\n"
+    "--I----\n"
+    "-'I\"u--\n"
+    "-------\n";
+constexpr const char* FixtureB =
+    "WinOrder: 1; Plain\n"
+    "BlankSpacesBetweenNewDonuts: 1\n"
+    "TeleportIds: 0, 1, 1, 0, 0, 1, 1\n"
+    "-%--LUl\n"
+    "---5*lI\n"
+    "-IIII\"u\n"
+    "-p-U---\n"
+    "-'III\"*\n"
+    "-------\n"
+    "-------\n";
+
+// The stage without its belt cells; the belts go in as the player's.
+std::unique_ptr<StageSimulation> MakeWithPlayerBelts(const char* text) {
+  std::string stage = text;
+  const std::size_t grid = stage.find("\n", stage.find("TeleportIds")) + 1;
+  for (std::size_t i = grid; i < stage.size(); ++i) {
+    if (std::string_view("IJU*").find(stage[i]) != std::string_view::npos) stage[i] = '-';
+  }
+  return Make(stage, text);
+}
+
+TEST(OutcomePredictionTest, FastForwardAfterALearningResetLandsTwoStepsBeforeTheRealResult) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int landing;
+    SimulationResult result;
+  };
+  const Case cases[] = {
+      {"A", FixtureA, 8, SimulationResult::WrongDonutNotInUI},
+      {"B", FixtureB, 13, SimulationResult::Won},
+  };
+  for (const Case& c : cases) {
+    auto simulation = MakeWithPlayerBelts(c.text);
+    ASSERT_FALSE(simulation->willAnyTeleporterExitDeliveredDonut()) << c.name;
+    simulation->ResetSimulation(true);
+    ASSERT_TRUE(simulation->willAnyTeleporterExitDeliveredDonut()) << c.name;
+    simulation->RunSimulationToJustBeforeWin();
+    EXPECT_EQ(simulation->StepNumber(), c.landing) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), SimulationResult::None) << c.name;
+    EXPECT_EQ(RunUntilResult(*simulation), 2) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), c.result) << c.name;
+  }
+}
+
+TEST(OutcomePredictionTest, ASecondResetPredictsTheRealRunOfAFreshStage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wins;
+    int steps;
+  };
+  for (const Case& c : {Case{"A", FixtureA, false, 10}, Case{"B", FixtureB, true, 15}}) {
+    auto simulation = MakeWithPlayerBelts(c.text);
+    simulation->ResetSimulation(true);
+    // The first reset played without the flag it learned.
+    EXPECT_EQ(simulation->StepsForSimulationToComplete(), StageSimulation::TestIterations) << c.name;
+    EXPECT_FALSE(simulation->WillResultInWin()) << c.name;
+    simulation->StopSimulation();
+    simulation->ResetSimulation(true);
+    EXPECT_EQ(simulation->WillResultInWin(), c.wins) << c.name;
+    EXPECT_EQ(simulation->StepsForSimulationToComplete(), c.steps) << c.name;
+    EXPECT_EQ(RunUntilResult(*simulation), c.steps) << c.name;
+  }
+}
+
+}  // namespace
