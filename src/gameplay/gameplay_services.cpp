@@ -8,6 +8,8 @@
 #include "board/board_services.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/quality_hooks.h"
+#include "gameplay/stage_manager.h"
+#include "gameplay/templates/stage_template.h"
 #include "gameplay/view_manager.h"
 #include "input/input_manager.h"
 #include "presentation/world_view_data_services.h"
@@ -21,6 +23,15 @@ class PlayKioskFlags final : public IKioskFlags {
  public:
   bool isActive() const override { return GameplayManager::demoMode().isActive; }
   bool useDemoWorlds() const override { return GameplayManager::demoMode().useDemoWorlds(); }
+};
+
+// The layout of the stage being played, for the stage text writer (a stored win).
+class PlayCurrentStageLayout final : public ICurrentStageLayout {
+ public:
+  std::vector<std::shared_ptr<ConveyorBelt>> GetConveyorBelts() const override {
+    if (StageManager* stage = GameplayManager::currentStage.get()) return stage->GetConveyorBelts();
+    return {};
+  }
 };
 
 // The clock and the unlock sinks keep their defaults.
@@ -44,6 +55,7 @@ class PlaySettingsGameplay final : public ISettingsGameplay {
 void GameplayServices::Install() {
   SaveServices::SetBlockSavingQuery([] { return GameplayManager::demoMode().blockSaving(); });
   BoardServices::SetKioskFlags(std::make_shared<PlayKioskFlags>());
+  BoardServices::SetCurrentStage(std::make_shared<PlayCurrentStageLayout>());
   AchievementManager::SetServices(std::make_shared<PlayAchievementServices>());
   SettingsGameplay::Install(std::make_shared<PlaySettingsGameplay>());
   GameInput::InputManager::SetCurrentViewQuery([] { return ViewManager::currentView(); });
@@ -52,11 +64,13 @@ void GameplayServices::Install() {
     return AnalyticsServices::KioskFlags{mode.isActive, mode.recordAnalytics()};
   });
   WorldViewDataServices::Install();
+  StageTemplates::RegisterAll();
 }
 
 void GameplayServices::Uninstall() {
   SaveServices::SetBlockSavingQuery({});
   BoardServices::SetKioskFlags(nullptr);
+  BoardServices::SetCurrentStage(nullptr);
   AchievementManager::SetServices(nullptr);
   SettingsGameplay::Install(nullptr);
   GameInput::InputManager::SetCurrentViewQuery({});
