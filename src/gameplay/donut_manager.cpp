@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/tween/animation_curve.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/stage_manager.h"
 #include "presentation/donut_view.h"
 #include "presentation/pool_instance_pool.h"
 #include "presentation/presentation_random.h"
@@ -25,6 +26,18 @@ void DonutManager::Attach(StageSimulation* simulation, engine::Ref<engine::GameO
   _container = gridObjectsContainer;
 }
 
+void DonutManager::Awake() { _stageManager = GetComponent<StageManager>(); }
+
+StageSimulation* DonutManager::simulation() const {
+  if (_simulation) return _simulation;
+  return _stageManager ? _stageManager->stageSimulation() : nullptr;
+}
+
+engine::GameObject* DonutManager::container() const {
+  if (_container) return _container.get();
+  return _stageManager ? _stageManager->gridObjectsContainer.get() : nullptr;
+}
+
 DonutView* DonutManager::ViewOf(std::int32_t donutId) const {
   auto it = _donutObjects.find(donutId);
   return it == _donutObjects.end() ? nullptr : it->second.get();
@@ -33,7 +46,8 @@ DonutView* DonutManager::ViewOf(std::int32_t donutId) const {
 DonutView* DonutManager::CreateDonut(const Donut& donut, bool spawnIn) {
   // World 0's on the start screen.
   const WorldViewData* look = WorldViewDataManager::GetCurrentWorldViewData();
-  if (!look || look->donuts.empty() || !_container) {
+  engine::GameObject* grid = container();
+  if (!look || look->donuts.empty() || !grid) {
     engine::Log::Error("Donuts", fmt::format("No donut template in the world look: donut {} is not shown", donut.ID()));
     return nullptr;
   }
@@ -47,7 +61,7 @@ DonutView* DonutManager::CreateDonut(const Donut& donut, bool spawnIn) {
     return nullptr;
   }
   engine::Transform& t = object->transform();
-  t.SetParent(&_container->transform(), false);
+  t.SetParent(&grid->transform(), false);
   t.localPosition = glm::vec3(static_cast<float>(donut.X()), static_cast<float>(donut.Y()), 0.0f);
   auto turn = [&](float degrees) { t.localRotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); };
   switch (SettingsManager::GetDonutRotationMode()) {
@@ -75,8 +89,9 @@ DonutView* DonutManager::CreateDonut(const Donut& donut, bool spawnIn) {
 }
 
 void DonutManager::MoveDonutsIntoPosition() {
-  if (!_simulation) return;
-  for (const auto& donut : _simulation->donuts()) {
+  StageSimulation* sim = simulation();
+  if (!sim) return;
+  for (const auto& donut : sim->donuts()) {
     if (donut->IsTestDonut()) continue;
     DonutView* view = ViewOf(donut->ID());
     if (!view) view = CreateDonut(*donut, true);
@@ -95,8 +110,9 @@ void DonutManager::CheckDestroyDonuts() {
     if (it != _donutObjects.end()) Release(it);
   }
   _donutsToDestroyNextRound.clear();
-  if (!_simulation) return;
-  for (const auto& donut : _simulation->donutsRemovedThisStep) {
+  StageSimulation* sim = simulation();
+  if (!sim) return;
+  for (const auto& donut : sim->donutsRemovedThisStep) {
     if (donut->IsTestDonut()) continue;
     _donutsToDestroyNextRound.push_back(donut);
     if (DonutView* view = ViewOf(donut->ID())) view->CheckSetTeleportSpawnOutAnimation(*donut);
@@ -104,16 +120,18 @@ void DonutManager::CheckDestroyDonuts() {
 }
 
 void DonutManager::UpdateDonutToppings() {
-  if (!_simulation) return;
-  for (const auto& donut : _simulation->donuts()) {
+  StageSimulation* sim = simulation();
+  if (!sim) return;
+  for (const auto& donut : sim->donuts()) {
     if (donut->IsTestDonut()) continue;
     if (DonutView* view = ViewOf(donut->ID())) view->UpdateDonutToppings(*donut);
   }
 }
 
 void DonutManager::InitializePreWarmedDonuts() {
-  if (!_simulation) return;
-  for (const auto& donut : _simulation->donuts()) {
+  StageSimulation* sim = simulation();
+  if (!sim) return;
+  for (const auto& donut : sim->donuts()) {
     if (donut->IsTestDonut()) continue;
     DonutView* view = ViewOf(donut->ID());
     if (!view) view = CreateDonut(*donut, false);

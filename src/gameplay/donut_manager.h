@@ -17,6 +17,7 @@
 #include "engine/core/object.h"
 
 class DonutView;
+class StageManager;
 class StageSimulation;
 
 class DonutManager final : public engine::Component {
@@ -30,8 +31,10 @@ class DonutManager final : public engine::Component {
 
   DonutManager();
 
-  // The stage hands over its simulation (owned by the stage, alive while it
-  // is attached) and its grid container at every build; null detaches.
+  // Reads the StageManager on the same object: its simulation (made anew at
+  // every build) and its grid container. A simulation that is not a stage's
+  // (tests, tools) is attached instead; it must outlive the attachment, and
+  // null detaches.
   void Attach(StageSimulation* simulation, engine::Ref<engine::GameObject> gridObjectsContainer);
 
   // After each step: a view for every new donut (spawning in), then every view eased to its donut's cell.
@@ -49,12 +52,16 @@ class DonutManager final : public engine::Component {
   // The view of the donut with that id, or null.
   DonutView* ViewOf(std::int32_t donutId) const;
 
+  void Awake() override;
   void OnDestroy() override { ClearDonuts(); }
 
  private:
+  StageSimulation* simulation() const;
+  engine::GameObject* container() const;
   DonutView* CreateDonut(const Donut& donut, bool spawnIn);
   void Release(std::map<std::int32_t, engine::Ref<DonutView>>::iterator it);
 
+  engine::Ref<StageManager> _stageManager;
   StageSimulation* _simulation = nullptr;
   engine::Ref<engine::GameObject> _container;
   std::map<std::int32_t, engine::Ref<DonutView>> _donutObjects;

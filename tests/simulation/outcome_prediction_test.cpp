@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "simulation_fixture.h"
+#include "tests/support/teleporter_fixtures.h"
 
 namespace {
 
@@ -311,38 +312,12 @@ TEST(OutcomePredictionTest, SeveralTeleporterExitsCanMakeTheRealRunLeaveItsPredi
 
 namespace {
 
-// Two stages with several teleporter exits whose first test runs play
-// without the pass-through flag they learn. The player's belts are the
-// grid's belt cells; the rest is the stage.
-constexpr const char* FixtureA =
-    "WinOrder: 3; Plain\n"
-    "BlankSpacesBetweenNewDonuts: 1\n"
-    "TeleportIds: 0, 1, 1, 0, 0, 1\n"
-    "p-LUUl-\n"
-    "+*---e'\n"
-    "--I----\n"
-    "-'I\"u--\n"
-    "-------\n";
-constexpr const char* FixtureB =
-    "WinOrder: 1; Plain\n"
-    "BlankSpacesBetweenNewDonuts: 1\n"
-    "TeleportIds: 0, 1, 1, 0, 0, 1, 1\n"
-    "-%--LUl\n"
-    "---5*lI\n"
-    "-IIII\"u\n"
-    "-p-U---\n"
-    "-'III\"*\n"
-    "-------\n"
-    "-------\n";
+using testing_support::kTeleporterFixtureA;
+using testing_support::kTeleporterFixtureB;
 
 // The stage without its belt cells; the belts go in as the player's.
 std::unique_ptr<StageSimulation> MakeWithPlayerBelts(const char* text) {
-  std::string stage = text;
-  const std::size_t grid = stage.find("\n", stage.find("TeleportIds")) + 1;
-  for (std::size_t i = grid; i < stage.size(); ++i) {
-    if (std::string_view("IJU*").find(stage[i]) != std::string_view::npos) stage[i] = '-';
-  }
-  return Make(stage, text);
+  return Make(testing_support::WithoutBelts(text), text);
 }
 
 TEST(OutcomePredictionTest, FastForwardAfterALearningResetLandsTwoStepsBeforeTheRealResult) {
@@ -353,8 +328,8 @@ TEST(OutcomePredictionTest, FastForwardAfterALearningResetLandsTwoStepsBeforeThe
     SimulationResult result;
   };
   const Case cases[] = {
-      {"A", FixtureA, 8, SimulationResult::WrongDonutNotInUI},
-      {"B", FixtureB, 13, SimulationResult::Won},
+      {"A", kTeleporterFixtureA, 8, SimulationResult::WrongDonutNotInUI},
+      {"B", kTeleporterFixtureB, 13, SimulationResult::Won},
   };
   for (const Case& c : cases) {
     auto simulation = MakeWithPlayerBelts(c.text);
@@ -376,7 +351,7 @@ TEST(OutcomePredictionTest, ASecondResetPredictsTheRealRunOfAFreshStage) {
     bool wins;
     int steps;
   };
-  for (const Case& c : {Case{"A", FixtureA, false, 10}, Case{"B", FixtureB, true, 15}}) {
+  for (const Case& c : {Case{"A", kTeleporterFixtureA, false, 10}, Case{"B", kTeleporterFixtureB, true, 15}}) {
     auto simulation = MakeWithPlayerBelts(c.text);
     simulation->ResetSimulation(true);
     // The first reset played without the flag it learned.
