@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 
@@ -17,6 +18,7 @@
 #include "gameplay/gameplay_hooks.h"
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/station_manager.h"
+#include "presentation/donut_view.h"
 #include "presentation/music_manager.h"
 #include "save/player_prefs_wrapper.h"
 #include "save/save_manager.h"
@@ -37,6 +39,8 @@ class PlayScenario : public PlayTest {
 };
 
 TEST_F(PlayScenario, AWinningLayoutStepsOnTheBeatWinsAndIsSaved) {
+  const char* keep = std::getenv("GLAZE_SCENARIO_SAVE_DIR");
+  if (keep && *keep) std::filesystem::remove(std::filesystem::path(keep) / "Dunmoor_Local_Save");
   Lay(kLineWin);
   game.events.Clear();
   const auto container = game.dataPath() / "Dunmoor_Local_Save";
@@ -66,6 +70,12 @@ TEST_F(PlayScenario, AWinningLayoutStepsOnTheBeatWinsAndIsSaved) {
   EXPECT_EQ(layout->startingConveyorBelts.size(), 3u);
   ASSERT_TRUE(std::filesystem::exists(container));
   EXPECT_NE(std::filesystem::last_write_time(container), writtenBefore);
+  // For the save tool's own run over the file (a CTest step after this one).
+  if (keep && *keep) {
+    std::filesystem::create_directories(keep);
+    std::filesystem::copy_file(container, std::filesystem::path(keep) / "Dunmoor_Local_Save",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   // Paused by its outcome: the result stays and no step runs.
   game.StepSeconds(3.0);
   EXPECT_EQ(stage().activeSimulationResult(), SimulationResult::Won);
@@ -520,6 +530,43 @@ TEST_F(Controller, AStageWithoutStationAudioHoldsTheLevelAtZero) {
   Lay(kLineWin);
   stage().StartSimulation(0, true);
   EXPECT_EQ(stage().StationSoundLevel(), 0.0f);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+TEST_F(Controller, ToppingsShowAtTheHalfBeatAfterTheStepThatAddedThem) {
+  // A frosting station above the second cell of the line.
+  BuildStage("WinOrder: 1; Frosting\n-s---\n'---\"\n", "_frost");
+  Lay("-----\n'III\"\n");
+  stage().StartSimulation(0, true);
+  int toppedAt = -1, shownAt = -1;
+  for (int f = 0; f < 60 * 8 && shownAt < 0; ++f) {
+    game.StepFrame();
+    for (const auto& donut : simulation().donuts()) {
+      if (!(donut->VisitedStationsBits() & static_cast<std::uint8_t>(StationType::Frosting))) continue;
+      if (toppedAt < 0) {
+        toppedAt = f;
+        // The step's frame: the beat is past 0.55, far from its middle.
+        EXPECT_GE(MusicManager::beatTime(), 0.55f - 1e-4f);
+      }
+      DonutView* view = stage().donutManager()->ViewOf(donut->ID());
+      ASSERT_NE(view, nullptr);
+      if (view->_frostingView && view->_frostingView->activeSelf()) {
+        shownAt = f;
+        EXPECT_GE(MusicManager::beatTime(), 0.375f - 1e-4f);
+        EXPECT_LT(MusicManager::prevBeatTime(), 0.375f + 1e-4f);
+      }
+      break;
+    }
+  }
+  ASSERT_GE(toppedAt, 0);
+  ASSERT_GT(shownAt, toppedAt);
+  // From 0.55 into a beat to the middle of the next: 0.575 s.
+  EXPECT_NEAR(shownAt - toppedAt, 34.5, 1.5);
 }
 
 }  // namespace
