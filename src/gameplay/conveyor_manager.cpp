@@ -62,11 +62,22 @@ std::string CellDetail(GridCell cell) { return std::to_string(cell.x) + "," + st
 
 std::string CellDetail(GridCell cell, Orientation o) { return CellDetail(cell) + "," + std::string(OrientationName(o)); }
 
+ConveyorManager::SoundSink& Sink() {
+  static ConveyorManager::SoundSink sink;
+  return sink;
+}
+
 void PlaySound(SoundEffectType type) {
+  if (Sink()) {
+    Sink()(type);
+    return;
+  }
   if (SoundEffectManager* sounds = SoundEffectManager::instance()) sounds->PlaySoundEffect(type);
 }
 
 }  // namespace
+
+void ConveyorManager::SetSoundSinkForTests(SoundSink sink) { Sink() = std::move(sink); }
 
 // ---- Snapshots ----------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/core/scene.h"
 #include "gameplay/board_cell_order.h"
 #include "presentation/board_view_types.h"
+#include "presentation/sound_effect_type.h"
 
 class BeltView;
 class StageManager;
@@ -52,6 +54,10 @@ class ConveyorManager : public engine::Component {
     bool& flag_;
     bool previous_;
   };
+
+  // Where the editor's sound effects go; by default the sound effect manager (tests record them).
+  using SoundSink = std::function<void(SoundEffectType)>;
+  static void SetSoundSinkForTests(SoundSink sink);
 
   using BeltMap = std::map<GridCell, std::shared_ptr<ConveyorBelt>, BoardCellOrder>;
 

@@ -29,8 +29,14 @@ void Turn(GameObject& view, Orientation orientation) {
   if (auto* rotatable = view.GetComponent<RotatableObject>()) rotatable->RotateObject(orientation);
 }
 
+// The hat a pusher or exit took goes back with it, so a cleared board holds no pooled view.
 void Release(GameObject* view) {
-  if (view) Pooling::InstancePool::ReleaseObj(view);
+  if (!view) return;
+  if (auto* icon = view->GetComponent<IconController>(); icon && icon->_currentHat) {
+    Pooling::InstancePool::ReleaseObj(icon->_currentHat.get());
+    icon->_currentHat = nullptr;
+  }
+  Pooling::InstancePool::ReleaseObj(view);
 }
 
 void Release(const engine::Ref<StationViewBase>& view) {
@@ -251,15 +257,19 @@ bool StationManager::ComputeCornerState(const StageData& stageData, GridCell cel
   return true;
 }
 
-void StationManager::UpdateTurntableStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece) {
+void StationManager::ShowCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece) {
   StationViewBase* view = CornerView(piece);
   if (!view || !view->hasRoundyBits) return;
   StationCornerState state;
   if (ComputeCornerState(stageData, cell, piece, state)) view->SetCornerState(state);
 }
 
+void StationManager::UpdateTurntableStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece) {
+  ShowCorners(stageData, cell, piece);
+}
+
 void StationManager::UpdateTeleportStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece) {
-  UpdateTurntableStationCorners(stageData, cell, piece);
+  ShowCorners(stageData, cell, piece);
 }
 
 void StationManager::UpdateStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece) {

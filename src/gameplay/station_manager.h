@@ -110,6 +110,8 @@ class StationManager : public engine::Component {
   engine::GameObject* TakeView(const engine::Template* t, const IBoardPiece& piece);
   void UpdateTurntableStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece);
   void UpdateTeleportStationCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece);
+  // The computed state onto the view, when it has corner pieces.
+  void ShowCorners(const StageData& stageData, GridCell cell, const IBoardPiece& piece);
 
   engine::Ref<StageManager> _stageManager;
   engine::Ref<ConveyorManager> _conveyorManager;
