@@ -232,4 +232,6 @@ class StageManager : public engine::Component, public GameInput::IInputHandler {
   // The simulation steps when the beat, shifted ahead by the donut move time, wraps.
   void UpdateSimulation();
   void UpdateAudioSettings();
+  // After a pre-warm or a skip: the donut and station views show the advanced run.
+  void ShowAdvancedState();
 };

@@ -26,8 +26,12 @@ float Phase(float time) { return std::fmod(time, MusicManager::TIME_PER_BEAT) / 
 
 void StageManager::StartSimulation(std::int32_t preWarmFrames, bool runTestIteration) {
   if (_isSimulating) return;
+  if (!_stageSimulation) {
+    engine::Log::Warning("Stage", "Start of a stage that was never built: ignored");
+    return;
+  }
   _isSimulating = true;
-  _conveyorManager->RebuildConveyors();
+  if (_conveyorManager) _conveyorManager->RebuildConveyors();
   StageSimulation& simulation = *_stageSimulation;
   const bool passThroughBefore = simulation.willAnyTeleporterExitDeliveredDonut();
   simulation.ResetSimulation(runTestIteration);
@@ -45,6 +49,7 @@ void StageManager::StartSimulation(std::int32_t preWarmFrames, bool runTestItera
 }
 
 void StageManager::PreWarmSimulation(std::int32_t frames) {
+  if (!_stageSimulation) return;
   if (frames > MAX_PRE_WARM_STEPS) {
     engine::Log::Warning("Stage", fmt::format("A pre-warm of {} steps is clamped to {}", frames, MAX_PRE_WARM_STEPS));
     frames = MAX_PRE_WARM_STEPS;
@@ -55,21 +60,24 @@ void StageManager::PreWarmSimulation(std::int32_t frames) {
   simulation.SetReportingSilenced(true);
   for (std::int32_t i = 0; i < frames; ++i) simulation.RunSimulationStep(0);
   simulation.SetReportingSilenced(silenced);
-  _donutManager->InitializePreWarmedDonuts();
-  _stationManager->SetToggleStationsToState();
+  ShowAdvancedState();
+}
+
+void StageManager::ShowAdvancedState() {
+  if (_donutManager) _donutManager->InitializePreWarmedDonuts();
+  if (_stationManager) _stationManager->SetToggleStationsToState();
 }
 
 void StageManager::AutoSkipToEnd() {
-  if (_hasAutoSkipped) return;
+  if (_hasAutoSkipped || !_stageSimulation) return;
   _hasAutoSkipped = true;
   _stageSimulation->RunSimulationToJustBeforeWin();
-  _donutManager->InitializePreWarmedDonuts();
-  _stationManager->SetToggleStationsToState();
+  ShowAdvancedState();
 }
 
 void StageManager::PauseSimulation() {
   ++_paused;
-  _stageSimulation->PauseSimulation();
+  if (_stageSimulation) _stageSimulation->PauseSimulation();
 }
 
 void StageManager::ResumeSimulation() {
@@ -77,7 +85,7 @@ void StageManager::ResumeSimulation() {
     engine::Log::Warning("Stage", "Resume of a stage that is not paused: ignored");
     return;
   }
-  if (--_paused > 0) return;
+  if (--_paused > 0 || !_stageSimulation) return;
   _stageSimulation->ResumeSimulation();
   if (SettingsManager::GetFastMode()) AutoSkipToEnd();
 }
@@ -86,41 +94,43 @@ void StageManager::StopSimulation() {
   _isSimulating = false;
   _hasAutoSkipped = false;
   _paused = 0;
-  _stageSimulation->StopSimulation();
-  _stationManager->ResetAnimations();
-  _donutManager->ClearDonuts();
+  if (_stageSimulation) _stageSimulation->StopSimulation();
+  if (_stationManager) _stationManager->ResetAnimations();
+  if (_donutManager) _donutManager->ClearDonuts();
   StopAllRoutines();
 }
 
 void StageManager::UpdateSimulation() {
-  if (!_isSimulating || _paused != 0) {
+  if (!_isSimulating || _paused != 0 || !_stageSimulation) {
     _simulationHasRun = false;
     _simulationResumed = false;
     return;
   }
   if (!_simulationResumed) {
     _simulationResumed = true;
-    _donutManager->UpdateDonutToppings();
+    if (_donutManager) _donutManager->UpdateDonutToppings();
   }
   const float beat = MusicManager::beatTime();
   const float previous = MusicManager::prevBeatTime();
   const float move = DonutManager::moveTime();
   if (Phase(beat + move) < Phase(previous + move)) {
-    _stationManager->AnimateSuperLateStations();
+    if (_stationManager) _stationManager->AnimateSuperLateStations();
     _simulationHasRun = true;
     _stageSimulation->RunSimulationStep(0);
-    _donutManager->MoveDonutsIntoPosition();
-    _donutManager->CheckDestroyDonuts();
-    _stationManager->AnimateEarlyStations();
+    if (_donutManager) {
+      _donutManager->MoveDonutsIntoPosition();
+      _donutManager->CheckDestroyDonuts();
+    }
+    if (_stationManager) _stationManager->AnimateEarlyStations();
   }
   if (!_simulationHasRun) return;
-  if (beat < previous) _stationManager->PlayBeatParticles();
+  if (beat < previous && _stationManager) _stationManager->PlayBeatParticles();
   if (Phase(beat) > 0.5f && Phase(previous) < 0.5f) {
-    _donutManager->UpdateDonutToppings();
-    _stationManager->PlayOffBeatParticles();
+    if (_donutManager) _donutManager->UpdateDonutToppings();
+    if (_stationManager) _stationManager->PlayOffBeatParticles();
   }
   const float half = StationManager::halfAnimationTime();
-  if (Phase(beat + half) > 0.5f && Phase(previous + half) < 0.5f) _stationManager->AnimateStations();
+  if (Phase(beat + half) > 0.5f && Phase(previous + half) < 0.5f && _stationManager) _stationManager->AnimateStations();
 }
 
 std::optional<float> StageManager::StationSoundLevel() const {

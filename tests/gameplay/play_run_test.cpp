@@ -571,3 +571,27 @@ TEST_F(Controller, ToppingsShowAtTheHalfBeatAfterTheStepThatAddedThem) {
 
 }  // namespace
 }  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// The settings' fast-mode toggle while paused ends the run and starts it
+// again under the new setting, paused.
+TEST_F(Controller, FastModeToggledWhilePausedRestartsTheRunSkipped) {
+  Lay(kLineWin);
+  ASSERT_TRUE(GameplayManager::StartSimulation());
+  game.StepSeconds(1.0);
+  GameplayManager::PauseSimulation();
+  auto* settings = engine::SceneManager::FindFirstObjectOfType<SettingsManager>(true);
+  ASSERT_NE(settings, nullptr);
+  settings->ToggleFastMode();
+  EXPECT_TRUE(SettingsManager::GetFastMode());
+  EXPECT_TRUE(GameplayManager::isPaused);
+  EXPECT_FALSE(GameplayManager::isPlaying);
+  EXPECT_EQ(simulation().StepNumber(), simulation().StepsForSimulationToComplete() - 2);
+  settings->ToggleFastMode();
+  EXPECT_FALSE(SettingsManager::GetFastMode());
+}
+
+}  // namespace
+}  // namespace play_test
