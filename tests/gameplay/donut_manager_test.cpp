@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "gameplay/donut_manager.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/station_manager.h"
 #include "presentation/donut_view.h"
 #include "presentation/templates/board_templates.h"
 #include "presentation/world_view_data_manager.h"
@@ -119,11 +120,14 @@ TEST_F(DonutManagerTest, PreWarmedDonutsStandOnTheirCellsAtOnce) {
   }
 }
 
-TEST_F(DonutManagerTest, MoveTimeFollowsTheSpeedMultiplier) {
+TEST_F(DonutManagerTest, MoveAndStationAnimationTimesFollowTheSpeedMultiplier) {
   GameplayManager::speedModifier = 1.0f;
   EXPECT_FLOAT_EQ(DonutManager::moveTime(), 0.2f);
+  EXPECT_FLOAT_EQ(StationManager::animationTime(), 0.3325f);
+  EXPECT_FLOAT_EQ(StationManager::halfAnimationTime(), 0.16625f);
   GameplayManager::speedModifier = 4.0f;
   EXPECT_FLOAT_EQ(DonutManager::moveTime(), 0.05f);
+  EXPECT_FLOAT_EQ(StationManager::animationTime(), 0.083125f);
   GameplayManager::speedModifier = 1.0f;
 }
 

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "board/game_data_manager.h"
+#include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
 #include "gameplay/donut_manager.h"
 #include "gameplay/gameplay_hooks.h"
@@ -275,6 +276,19 @@ TEST_F(StageRun, APreWarmIsSilentAndClampedToTwentyThousandSteps) {
   EXPECT_TRUE(game.log.Contains(engine::LogType::Warning, "clamped"));
   EXPECT_EQ(SaveManager::IncrementNumberOfDonutsDelivered(), before + 1);
   EXPECT_FALSE(simulation().reportingSilenced());
+}
+
+TEST_F(StageRun, AFrozenClockNeverSteps) {
+  stage().StartSimulation(0, true);
+  EXPECT_GT(StepsIn(60), 0);
+  MusicManager* music = MusicManager::instance();
+  ASSERT_NE(music, nullptr);
+  for (const auto& source : {music->titleAudioSource, music->thinkingAudioSource, music->partyAudioSource}) {
+    if (source) source->Pause();
+  }
+  game.StepFrames(2);
+  EXPECT_EQ(StepsIn(180), 0);
+  EXPECT_EQ(MusicManager::beatTime(), MusicManager::prevBeatTime());
 }
 
 TEST_F(StageRun, BeatTableAtSixtyFramesASecond) {
