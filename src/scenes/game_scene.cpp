@@ -31,6 +31,7 @@
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
+#include "scenes/world_select_view.h"
 
 namespace GameScenes {
 namespace {
@@ -96,6 +97,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddGameplayController(scene, parts);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
+  // World select.
+  AddWorldSelectView(scene, parts.viewObjects);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }
