@@ -94,6 +94,17 @@ class WorldSelectTest : public ::testing::Test {
 
   void Visit(const std::string& stage) { SaveManager::SetStageVisited(stage); }
 
+  // How often the progress record went to storage so far.
+  std::size_t Pushes() const {
+    const std::string lines = game.LogLines(engine::LogType::Info);
+    std::size_t count = 0;
+    for (std::size_t at = lines.find("Pushed Save File."); at != std::string::npos;
+         at = lines.find("Pushed Save File.", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
   testing_support::SceneHarness game;
   WorldSelectionManager* manager = nullptr;
 };
@@ -103,7 +114,9 @@ TEST_F(WorldSelectTest, FirstShowPlacesTheBoxAtTheMiddleAndOpensItAfterTheDelay)
   GameplayManager::SetCurrentWorldNumber(1);
   GameplayManager::SetCurrentStageNumber(1);
   game.events.Clear();
+  const std::size_t pushes = Pushes();
   ViewManager::instance()->GoToView(View::WorldSelect);
+  EXPECT_EQ(Pushes(), pushes + 1) << "pushed on show";
   ASSERT_EQ(Boxes().size(), 1u);
   DonutBoxView* box = manager->currentBox();
   ASSERT_NE(box, nullptr);
@@ -120,6 +133,8 @@ TEST_F(WorldSelectTest, FirstShowPlacesTheBoxAtTheMiddleAndOpensItAfterTheDelay)
   for (const auto& button : box->worldButtons()) EXPECT_TRUE(button->enabled());
   ASSERT_FALSE(box->worldButtons().empty());
   EXPECT_TRUE(box->worldButtons()[0]->highlighted());
+  manager->HideView(0.0f);
+  EXPECT_EQ(Pushes(), pushes + 2) << "pushed on hide";
 }
 
 struct MoveCase {
@@ -464,3 +479,47 @@ TEST_F(WorldButtonTest, ASlidingBoxDropsTheHighlightAndTheSameStageTwiceKeepsIt)
 }
 
 }  // namespace
+
+// ---- A player's run on the shipped catalogue ------------------------------------------
+
+TEST(WorldSelectScenario, APlayerStepsThroughStagesAndWorldsByKeyAndStartsStageOne) {
+  testing_support::SceneHarness game;  // the shipped content
+  game.LoadScene("BootNoVideo");
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
+  game.StepFrames(2);
+  GameplayManager::SetCurrentWorldNumber(1);
+  GameplayManager::SetCurrentStageNumber(1);
+  ViewManager::instance()->GoToView(View::WorldSelect);
+  auto* manager = dynamic_cast<WorldSelectionManager*>(ViewManager::instance()->Controller(View::WorldSelect));
+  ASSERT_NE(manager, nullptr);
+  auto idle = [&] { return !manager->viewTransitioning() && !manager->loadingWorld(); };
+  ASSERT_TRUE(game.StepUntil(idle));
+  ASSERT_TRUE(game.StepUntil([] { return DMInput::WorldSelectInputManager::hasControl; }, 120));
+  auto press = [&](engine::Key key) {
+    game.input.PressKey(key);
+    game.StepFrame();
+    game.input.ReleaseKey(key);
+    game.StepFrames(2);
+  };
+
+  press(engine::Key::D);
+  EXPECT_EQ(GameplayManager::currentStageNumber(), 2);
+  press(engine::Key::A);
+  EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+
+  press(engine::Key::E);  // the next world slides in
+  EXPECT_TRUE(manager->loadingWorld());
+  ASSERT_TRUE(game.StepUntil(idle));
+  EXPECT_EQ(GameplayManager::currentWorldNumber(), 2);
+  EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+
+  press(engine::Key::Q);  // and back
+  ASSERT_TRUE(game.StepUntil(idle));
+  EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
+  EXPECT_EQ(GameplayManager::currentStageNumber(), 1) << "the last available stage of world 1";
+
+  press(engine::Key::Return);
+  EXPECT_EQ(ViewManager::currentView(), View::Game);
+  EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
+  EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+}
