@@ -8,6 +8,7 @@
 #include "gameplay/view_manager.h"
 #include "presentation/templates/board_templates.h"
 #include "presentation/world_view_data_json.h"
+#include "presentation/templates/donut_box_template.h"
 
 namespace {
 constexpr std::string_view kTag = "WorldViewData";
@@ -15,8 +16,9 @@ constexpr std::string_view kFolder = "Data/WorldViewData";
 }  // namespace
 
 void WorldViewDataManager::LoadWorldViewData() {
-  // The records name the board templates.
+  // The records name the board templates and the world-select boxes.
   BoardTemplates::RegisterAll();
+  DonutBoxTemplate::Register();
   auto records = _loader ? _loader() : engine::Resources::LoadAll(kFolder);
   // Stored before it is filled: a load stopped by a duplicate is never retried.
   worldViewData = std::make_unique<std::map<std::int32_t, WorldViewData>>();

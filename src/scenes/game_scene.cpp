@@ -39,6 +39,7 @@
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
+#include "scenes/world_select_view.h"
 
 namespace GameScenes {
 namespace {
@@ -144,6 +145,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddDialogsAndControlsScreen(scene);
   // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
   GuidanceScene::Build(scene);
+  // World select.
+  AddWorldSelectView(scene, parts.viewObjects);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }

@@ -29,6 +29,7 @@
 #include "gameplay/gameplay_services.h"
 #include "gameplay/quality_hooks.h"
 #include "gameplay/view_manager.h"
+#include "gameplay/world_selection_manager.h"
 #include "platform/console_helper.h"
 #include "presentation/pool_instance_pool.h"
 #include "presentation/shared_materials.h"
@@ -70,6 +71,7 @@ void ResetGameState() {
   GameInput::DeveloperUnlock::ResetForTests();
   GameInput::GameInputManager::ResetForTests();
   DMInput::WorldSelectInputManager::ResetForTests();
+  WorldSelectionManager::ResetForTests();
   KWB::SetPhoneBuildForTests(std::nullopt);
   StartManager::titleStageManager = nullptr;
   Pooling::InstancePool::ResetForTests();
