@@ -432,8 +432,8 @@ class StageSimulation {
   bool willResultInWinCache_ = false;
   bool hasMultipleTeleportEntrances_ = false;
   bool willAnyTeleporterExitDeliveredDonut_ = false;
-  // The cell index: MaxWidth x MaxHeight entries; only cells of the board
-  // (as of the last reset) are ever filled.
+  // The cell index: MaxWidth entries for each row of the board (as of the
+  // last reset); only cells of the board are ever filled.
   std::vector<CellPieces> cellIndex_;
   std::vector<CellOwners> cellOwners_;
   // The stage has teleporter entrances (as of the last reset).
