@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int kStepBudget = 64;
+// Boards up to this many cells also take the reset's two test runs; larger
+// ones would spend most of the fuzzer's time in them.
+constexpr int kPredictedCells = 100;
 
 std::shared_ptr<StageData> Parse(std::string_view text, std::string_view name) {
   try {
@@ -70,9 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     StageSimulation simulation(stage);
     if (layout) LayLayout(simulation, *stage, *layout);
-    // Real steps only: the two test runs of a reset play up to thousands of
-    // steps, past the time limit of one run under the sanitizers.
-    simulation.ResetSimulation(false);
+    simulation.ResetSimulation(stage->boardWidth * stage->boardHeight <= kPredictedCells);
     for (int step = 0; step < kStepBudget; ++step) {
       simulation.RunSimulationStep(0);
       if (simulation.activeSimulationResult() != SimulationResult::None) break;

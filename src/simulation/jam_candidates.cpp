@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::int32_t MarkWidth = 63 + 2;
 constexpr std::int32_t MarkHeight = 101 + 2;
+// Set on a cell only while CellsStandLast runs.
+constexpr std::uint8_t ScratchBit = 4;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ void JamCandidates::TryAdd(const OffendingPoint& point) {
     ++unmarked_;
   }
   list_.push_back(point);
+  ++version_;
 }
 
 void JamCandidates::RemoveCell(GridCell cell) {
@@ -47,11 +50,12 @@ void JamCandidates::RemoveCell(GridCell cell) {
     if (mark == 0 && unmarked_ == 0) return;  // nothing listed at the cell
     mark = 0;
   }
-  std::erase_if(list_, [&](const OffendingPoint& point) {
+  const std::size_t removed = std::erase_if(list_, [&](const OffendingPoint& point) {
     if (point.Point != cell) return false;
     if (IsUnmarked(point)) --unmarked_;
     return true;
   });
+  if (removed != 0) ++version_;
 }
 
 bool JamCandidates::IsUnmarked(const OffendingPoint& point) const {
@@ -63,6 +67,30 @@ void JamCandidates::Clear() {
     const std::int32_t index = MarkIndex(point.Point);
     if (index >= 0) marks_[static_cast<std::size_t>(index)] = 0;
   }
+  if (!list_.empty()) ++version_;
   list_.clear();
   unmarked_ = 0;
+}
+
+bool JamCandidates::CellsStandLast(const std::vector<GridCell>& cells) {
+  bool onTable = true;
+  for (const GridCell cell : cells) {
+    const std::int32_t index = MarkIndex(cell);
+    if (index < 0) onTable = false;
+    else marks_[static_cast<std::size_t>(index)] |= ScratchBit;
+  }
+  bool last = onTable;
+  bool seen = false;
+  for (const OffendingPoint& point : list_) {
+    if (!last) break;
+    const std::int32_t index = MarkIndex(point.Point);
+    const bool atCell = index >= 0 && (marks_[static_cast<std::size_t>(index)] & ScratchBit);
+    if (atCell) seen = true;
+    else if (seen) last = false;
+  }
+  for (const GridCell cell : cells) {
+    const std::int32_t index = MarkIndex(cell);
+    if (index >= 0) marks_[static_cast<std::size_t>(index)] &= static_cast<std::uint8_t>(~ScratchBit);
+  }
+  return last;
 }

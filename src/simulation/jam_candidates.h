@@ -21,6 +21,11 @@ class JamCandidates {
   // Drops every record at the cell, keeping the order of the others.
   void RemoveCell(GridCell cell);
   void Clear();
+  // Changes with every change of the list.
+  std::uint64_t version() const { return version_; }
+  // Whether every record at one of the cells stands after every record at
+  // none of them (false when a cell lies off the mark table).
+  bool CellsStandLast(const std::vector<GridCell>& cells);
 
  private:
   // Marks cover the cell table with a border of one; anything else is searched.
@@ -32,4 +37,5 @@ class JamCandidates {
   std::vector<std::uint8_t> marks_;
   // Listed records without a mark (searched for instead).
   std::size_t unmarked_ = 0;
+  std::uint64_t version_ = 0;
 };

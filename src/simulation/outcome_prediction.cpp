@@ -35,7 +35,9 @@ SimulationResult StageSimulation::TestIterateSimulation() {
   // Test run 1, making test run 2's path searches along.
   SearchEmulation& emulation = searchEmulation_;
   emulation.notes.clear();
-  emulation.stepBegin.clear();
+  emulation.stepNotes.clear();
+  emulation.replayed = {0, 0};
+  emulation.replayedSettles = false;
   emulation.firstStall.clear();
   emulation.winClearStep = -1;
   emulation.failed = false;

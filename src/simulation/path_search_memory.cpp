@@ -104,11 +104,16 @@ StageSimulation::KeptPathSearch* StageSimulation::KeptPathSearchFor(const StartP
 
 bool StageSimulation::ReplayKeptPathSearch(const KeptPathSearch& kept, bool& doesPathHaveDonut,
                                            bool& doesPathHaveConveyor) {
-  for (const SearchEmulation::CandidateNote& note : kept.notes) {
-    if (note.drop) {
-      DropSearchCandidates(note.point.Point);
-    } else {
-      AddSearchCandidate(note.point);
+  if (searchEmulation_.active && !keepingPathSearch_) {
+    // Only logged: copied whole.
+    searchEmulation_.notes.insert(searchEmulation_.notes.end(), kept.notes.begin(), kept.notes.end());
+  } else {
+    for (const SearchEmulation::CandidateNote& note : kept.notes) {
+      if (note.drop) {
+        DropSearchCandidates(note.point.Point);
+      } else {
+        AddSearchCandidate(note.point);
+      }
     }
   }
   if (kept.hasDonut) doesPathHaveDonut = true;

@@ -137,7 +137,7 @@ bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {
     return true;
   }
   const bool emulating = testIteration == 1;
-  if (emulating) emulation.stepBegin.push_back(static_cast<std::uint32_t>(emulation.notes.size()));
+  const auto logBegin = static_cast<std::uint32_t>(emulation.notes.size());
   bool permission = true;
   try {
     ObservePathCells();
@@ -176,16 +176,38 @@ bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {
     emulation.active = false;
     emulation.failed = true;
   }
+  if (emulating) CloseLoggedStep(logBegin);
   return permission;
 }
 
+void StageSimulation::CloseLoggedStep(std::uint32_t begin) {
+  SearchEmulation& emulation = searchEmulation_;
+  const auto end = static_cast<std::uint32_t>(emulation.notes.size());
+  if (!emulation.stepNotes.empty()) {
+    const auto [previousBegin, previousEnd] = emulation.stepNotes.back();
+    const auto first = emulation.notes.begin();
+    if (previousEnd - previousBegin == end - begin &&
+        std::equal(first + begin, first + end, first + previousBegin)) {
+      emulation.notes.resize(begin);
+      emulation.stepNotes.emplace_back(previousBegin, previousEnd);
+      return;
+    }
+  }
+  emulation.stepNotes.emplace_back(begin, end);
+}
+
 void StageSimulation::ReplayLoggedCandidates(std::int32_t step) {
-  const SearchEmulation& emulation = searchEmulation_;
+  SearchEmulation& emulation = searchEmulation_;
   const auto index = static_cast<std::size_t>(step);
-  if (index >= emulation.stepBegin.size()) return;
-  const std::size_t end =
-      index + 1 < emulation.stepBegin.size() ? emulation.stepBegin[index + 1] : emulation.notes.size();
-  for (std::size_t i = emulation.stepBegin[index]; i < end; ++i) {
+  if (index >= emulation.stepNotes.size()) return;
+  const auto range = emulation.stepNotes[index];
+  // A settled board notes the same cells step after step; once those notes
+  // are known to change nothing, they are not played again.
+  if (range == emulation.replayed && offendingPointCandidatesForJam_.version() == emulation.replayedVersion) {
+    if (!emulation.replayedSettles) emulation.replayedSettles = LoggedNotesSettle(range.first, range.second);
+    if (emulation.replayedSettles) return;
+  }
+  for (std::size_t i = range.first; i < range.second; ++i) {
     const SearchEmulation::CandidateNote& note = emulation.notes[i];
     if (note.drop) {
       offendingPointCandidatesForJam_.RemoveCell(note.point.Point);
@@ -193,6 +215,23 @@ void StageSimulation::ReplayLoggedCandidates(std::int32_t step) {
       TryAddOffendingPointCandidatesForJam(note.point);
     }
   }
+  emulation.replayed = range;
+  emulation.replayedVersion = offendingPointCandidatesForJam_.version();
+  emulation.replayedSettles = false;
+}
+
+// The notes were just played on the candidates. Every record they add at a
+// cell they never drop is then listed already, and every record at a cell
+// they drop is dropped and added again in the same order; so when the
+// records at dropped cells all stand after the others, playing the notes
+// again changes nothing.
+bool StageSimulation::LoggedNotesSettle(std::uint32_t begin, std::uint32_t end) {
+  droppedCellsScratch_.clear();
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const SearchEmulation::CandidateNote& note = searchEmulation_.notes[i];
+    if (note.drop) droppedCellsScratch_.push_back(note.point.Point);
+  }
+  return offendingPointCandidatesForJam_.CellsStandLast(droppedCellsScratch_);
 }
 
 void StageSimulation::RemoveDonutsMarked(bool Donut::*mark, bool realStep) {

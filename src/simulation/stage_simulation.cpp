@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::size_t IndexSize = static_cast<std::size_t>(StageSimulation::MaxWidth) * StageSimulation::MaxHeight;
 // The path search may step one cell beyond the board on every side.
 constexpr std::int32_t VisitWidth = StageSimulation::MaxWidth + 2;
 constexpr std::int32_t VisitHeight = StageSimulation::MaxHeight + 2;
@@ -35,10 +34,7 @@ const std::shared_ptr<Piece>& Slot(const Cell* cell, std::shared_ptr<Piece> Cell
 StageSimulation::StageSimulation(std::shared_ptr<StageData> stageData, std::shared_ptr<ISimulationReporter> reporter)
     : _stageData(std::move(stageData)),
       reporter_(std::move(reporter)),
-      cellIndex_(IndexSize),
-      cellOwners_(IndexSize),
-      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0),
-      pathRecords_(IndexSize * 5) {
+      pathVisitStamp_(static_cast<std::size_t>(VisitWidth) * VisitHeight, 0) {
   for (const WinCondition& condition : _stageData->winConditions) _successCounters.emplace_back(condition);
   _conveyorBeltPieces = _stageData->startingConveyorBelts;
   usesReversedConveyors_ = _stageData->usesReverseConveyors;
@@ -76,6 +72,13 @@ void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {
   ForgetKeptPathSearches();
   indexWidth_ = std::clamp(stage.boardWidth, 0, MaxWidth);
   indexHeight_ = std::clamp(stage.boardHeight, 0, MaxHeight);
+  // Rows of the board only: a small stage's simulation stays small to make.
+  const std::size_t cells = static_cast<std::size_t>(MaxWidth) * static_cast<std::size_t>(indexHeight_);
+  if (cellIndex_.size() < cells) {
+    cellIndex_.resize(cells);
+    cellOwners_.resize(cells);
+    pathRecords_.resize(cells * 5);
+  }
 
   for (const WinCondition& condition : stage.winConditions) {
     for (SuccessDonutCounter& counter : _successCounters) {

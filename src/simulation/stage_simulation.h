@@ -280,13 +280,20 @@ class StageSimulation {
     struct CandidateNote {
       bool drop = false;
       OffendingPoint point{0, 0, 0};
+      friend bool operator==(const CandidateNote&, const CandidateNote&) = default;
     };
     // Test run 1 is making the searches; the log is usable.
     bool active = false;
     bool failed = false;
     std::vector<CandidateNote> notes;
-    // Per step of test run 1: where its notes begin.
-    std::vector<std::uint32_t> stepBegin;
+    // Per step of test run 1: its notes, [first, second) of `notes`. A step
+    // that noted just what the step before it noted shares that range.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stepNotes;
+    // The range replayed last, the candidates' version it left behind, and
+    // whether replaying it once more is known to leave them as they are.
+    std::pair<std::uint32_t, std::uint32_t> replayed{0, 0};
+    std::uint64_t replayedVersion = 0;
+    bool replayedSettles = false;
     // The first step at which each oven's path stalled.
     std::vector<std::pair<const StartPoint*, std::int32_t>> firstStall;
     // The step whose pending win emptied the candidates; -1 for none.
@@ -298,6 +305,10 @@ class StageSimulation {
   // when one stalls that never delivered in test run 1.
   bool SearchStalledOvens(std::int32_t testIteration);
   void ReplayLoggedCandidates(std::int32_t step);
+  // Closes test run 1's log of this step's notes, from `begin` on.
+  void CloseLoggedStep(std::uint32_t begin);
+  // Whether the notes of the range, played on the candidates as they stand, leave them unchanged.
+  bool LoggedNotesSettle(std::uint32_t begin, std::uint32_t end);
 
   // The search from one oven, kept across steps (path_search_memory.cpp). A
   // search reads only the pieces (fixed during a run), what stands on each
@@ -435,8 +446,8 @@ class StageSimulation {
   bool willResultInWinCache_ = false;
   bool hasMultipleTeleportEntrances_ = false;
   bool willAnyTeleporterExitDeliveredDonut_ = false;
-  // The cell index: MaxWidth x MaxHeight entries; only cells of the board
-  // (as of the last reset) are ever filled.
+  // The cell index: MaxWidth entries for each row of the board (as of the
+  // last reset); only cells of the board are ever filled.
   std::vector<CellPieces> cellIndex_;
   std::vector<CellOwners> cellOwners_;
   // The stage has teleporter entrances (as of the last reset).
@@ -473,6 +484,7 @@ class StageSimulation {
   std::uint32_t pathCellObserveGeneration_ = 0;
   std::vector<std::int32_t> pathCellsObserved_;
   std::vector<std::int32_t> pathCellsObservedNow_;
+  std::vector<GridCell> droppedCellsScratch_;
   std::int32_t simulationDonutId_ = 0;
   std::int32_t endPointsFirstReceivedThisStep_ = 0;
   bool hasPusherWithNoReceptacle_ = false;
