@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ struct BrokenLook {
   const char* what;
   const char* file;  // the record to change
   std::function<void(ordered_json&)> change;
-  const char* expected;  // a part of the one error
+  const char* expected;  // a part of the error naming it
 };
+void PrintTo(const BrokenLook& broken, std::ostream* os) { *os << broken.what; }
 
 class LooksCheck : public ::testing::TestWithParam<BrokenLook> {};
 
