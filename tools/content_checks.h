@@ -1,7 +1,7 @@
 #pragma once
 // The checks over a whole content folder: the catalogue's shape, every stage
 // text, hint and solution, the order of mechanics, the title, menu and demo
-// stages, and the committed difficulty report. `glazeworks-stage validate
+// stages, the committed difficulty report and the world looks. `glazeworks-stage validate
 // --catalogue` prints their problems; the content suite runs each check as
 // its own test. One thread (the stage parser keeps static state).
 
@@ -61,6 +61,11 @@ std::vector<StageProblem> CheckTitleMenuAndDemo(const Catalogue& catalogue);
 // 12-5, Lonely (ForeverGrateful is the solutions check).
 std::vector<StageProblem> CheckAchievements(const Catalogue& catalogue);
 std::vector<StageProblem> CheckDifficulty(const Catalogue& catalogue);
+// The world looks: the title's and one per world in file-name order, every
+// field known and typed, colours from 0 to 1, every clip a generated sound
+// (from the generated content root), four donuts a row, a donut template and
+// three teleporter colours.
+std::vector<StageProblem> CheckLooks(const Catalogue& catalogue);
 // All of them, in that order.
 std::vector<StageProblem> CheckCatalogue(const std::filesystem::path& contentRoot);
 
