@@ -39,7 +39,7 @@
 #include "presentation/board_light.h"
 #include "presentation/board_piece_material_controllers.h"
 #include "presentation/board_piece_views.h"
-#include "presentation/board_view_play.h"
+#include "presentation/music_manager.h"
 #include "presentation/donut_view.h"
 #include "presentation/material_manager.h"
 #include "presentation/pool_instance_pool.h"
@@ -177,7 +177,7 @@ class LookPictures : public ::testing::Test {
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
   void TearDown() override {
     Pooling::InstancePool::ResetForTests();
-    BoardViewPlay::ResetForTests();
+    MusicManager::ResetClockForTests();
     GameplayManager::ResetForTests();
     WorldViewDataManager::ResetForTests();
     engine::QualitySettings::Reset();
