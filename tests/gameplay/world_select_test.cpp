@@ -32,7 +32,7 @@ namespace {
 const std::string kStage = "WinOrder: 1; Plain\n'-\"\n";
 const std::string kDemoStage = "IncludedInDemo:\nWinOrder: 1; Plain\n'-\"\n";
 
-// World 1 has seven stages (two rows of five), worlds 2 to 4 three each.
+// World 1 has seven stages (two rows of four, the shipped looks' row length), worlds 2 to 4 three each.
 testing_support::SceneHarness::World Stages(const std::string& prefix, int count) {
   testing_support::SceneHarness::World world;
   for (int i = 1; i <= count; ++i) world.push_back({prefix + std::to_string(i), i == 1 ? kDemoStage : kStage});
@@ -158,10 +158,10 @@ TEST_F(WorldSelectTest, StageMovesFollowTheStageCountAndTheRowLength) {
       {"next from the last stage goes on a world", 1, 7, next, 2, 7},
       {"next from the last stage of the last world does nothing", 4, 3, next, 4, 3},
       {"up from stage 1 of world 1 does nothing", 1, 1, up, 1, 1},
-      {"up a row", 1, 7, up, 1, 2},
+      {"up a row", 1, 7, up, 1, 3},
       {"up stops at stage 1", 1, 3, up, 1, 1},
       {"up from stage 1 goes back a world", 3, 1, up, 2, 1},
-      {"down a row", 1, 1, down, 1, 6},
+      {"down a row", 1, 1, down, 1, 5},
       {"down stops at the last stage", 1, 4, down, 1, 7},
       {"down from the last stage goes on a world", 1, 7, down, 2, 7},
   };
