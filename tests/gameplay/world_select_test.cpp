@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "achievements/analytics_services.h"
+#include "achievements/dunmoor_analytics.h"
 #include "board/game_data_manager.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -16,6 +18,7 @@
 #include "events/event_manager.h"
 #include "events/event_records.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/stage_manager.h"
 #include "gameplay/view_manager.h"
 #include "gameplay/world_selection_manager.h"
 #include "input/world_select_input_manager.h"
@@ -24,7 +27,9 @@
 #include "presentation/cinematic_controller.h"
 #include "presentation/donut_box_view.h"
 #include "presentation/world_button_controller.h"
+#include "presentation/world_view_data_manager.h"
 #include "save/save_manager.h"
+#include "tests/achievements/analytics_fixture.h"
 #include "tests/support/scene_harness.h"
 
 namespace {
@@ -310,6 +315,22 @@ TEST_F(WorldSelectTest, TheAutomaticMoveWaitsForTheCameraThenCountsDownOnUnscale
 }
 
 TEST_F(WorldSelectTest, AfterTheLastWorldTheOutroPlaysOnceAndThenTheFlagJustClears) {
+  // The kiosk log writes every posted entry as a line: read "GameCompleted" there.
+  auto files = std::make_shared<analytics_testing::RecordingFileSink>();
+  AnalyticsServices::SetKioskFileSink(files);
+  DemoMode kiosk;
+  kiosk.isActive = true;
+  kiosk._recordAnalytics = true;
+  GameplayManager::SetDemoMode(kiosk);
+  auto gameCompletedLines = [&] {
+    DunmoorAnalytics::Stop();  // the writer writes what is queued
+    std::size_t count = 0;
+    for (const analytics_testing::FileCall& call : files->appends()) {
+      const std::vector<std::string> fields = analytics_testing::Fields(call.text);
+      if (fields.size() > 3 && fields[3] == DunmoorAnalytics::GameCompleted) ++count;
+    }
+    return count;
+  };
   LoadGameScene();
   for (std::int32_t w = 1; w <= GameDataManager::GetWorldCount(); ++w) {
     for (const std::string& name : GameDataManager::GetStageNamesForWorld(w)) SaveManager::SetStageCompleted(name);
@@ -324,6 +345,7 @@ TEST_F(WorldSelectTest, AfterTheLastWorldTheOutroPlaysOnceAndThenTheFlagJustClea
   EXPECT_FALSE(box->closed()) << "the box shut for the outro";
   EXPECT_TRUE(CinematicController::outroCinematicIsPlaying);
   EXPECT_EQ(manager->targetWorld(), 4);
+  EXPECT_EQ(gameCompletedLines(), 1u);
   CinematicController::ResetForTests();
 
   SaveManager::SetHasSeenOutro(true);
@@ -334,6 +356,7 @@ TEST_F(WorldSelectTest, AfterTheLastWorldTheOutroPlaysOnceAndThenTheFlagJustClea
   EXPECT_TRUE(manager->currentBox()->closed());
   EXPECT_FALSE(CinematicController::outroCinematicIsPlaying);
   EXPECT_EQ(manager->targetWorld(), 4);
+  EXPECT_EQ(gameCompletedLines(), 1u) << "no second entry once the outro was seen";
 }
 
 // ---- The box --------------------------------------------------------------------
@@ -518,8 +541,49 @@ TEST(WorldSelectScenario, APlayerStepsThroughStagesAndWorldsByKeyAndStartsStageO
   EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
   EXPECT_EQ(GameplayManager::currentStageNumber(), 1) << "the last available stage of world 1";
 
+  game.events.Clear();
   press(engine::Key::Return);
   EXPECT_EQ(ViewManager::currentView(), View::Game);
   EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
   EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+  // The Game view builds the chosen stage.
+  ASSERT_TRUE(game.StepUntil([&] { return game.events.Count("EvStageLoaded") > 0; }, 5 * 60));
+  EXPECT_EQ(game.events.Of("EvStageLoaded").front().fields, "stageData=Stage_1_1");
+  EXPECT_EQ(game.events.Count("EvLoadStage"), 1u);
+  StageManager* stage = GameplayManager::currentStage.get();
+  ASSERT_NE(stage, nullptr);
+  ASSERT_NE(stage->stageData(), nullptr);
+  EXPECT_EQ(stage->stageData()->stageName, "Stage_1_1");
+  EXPECT_FALSE(stage->stageLoading());
+  EXPECT_TRUE(stage->gameObject().activeInHierarchy());
+}
+
+// A box shows one donut per stage: no world of the shipped catalogue, nor of
+// its kiosk demo, may have more stages than its box has slots.
+TEST(WorldSelectContent, EveryWorldsBoxHasASlotForEachOfItsStages) {
+  testing_support::SceneHarness game;  // the shipped content
+  game.LoadScene("BootNoVideo");
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
+  for (const bool demoWorlds : {false, true}) {
+    SCOPED_TRACE(demoWorlds ? "the demo worlds" : "the worlds");
+    DemoMode mode;
+    mode.isActive = demoWorlds;
+    mode._useDemoWorlds = demoWorlds;
+    GameplayManager::SetDemoMode(mode);
+    ASSERT_GT(GameDataManager::GetWorldCount(), 0);
+    for (std::int32_t world = 1; world <= GameDataManager::GetWorldCount(); ++world) {
+      SCOPED_TRACE("world " + std::to_string(world));
+      const WorldViewData* look = WorldViewDataManager::GetWorldViewDataOrTitle(world);
+      ASSERT_NE(look, nullptr);
+      ASSERT_NE(look->donutBox, nullptr);
+      engine::GameObject& object = engine::Instantiate(*look->donutBox, nullptr);
+      DonutBoxView* box = object.GetComponent<DonutBoxView>();
+      ASSERT_NE(box, nullptr);
+      box->InitializeWorld(world);
+      const std::size_t stages = static_cast<std::size_t>(GameDataManager::GetStageCountForWorld(world));
+      EXPECT_GE(box->donuts().size(), stages);
+      EXPECT_GE(box->worldButtons().size(), stages);
+      engine::DestroyImmediate(object);
+    }
+  }
 }

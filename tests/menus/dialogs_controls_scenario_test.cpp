@@ -1,21 +1,27 @@
 // The game scene as the player has it: the clear-save dialog wipes a save
-// with completed stages, and the controls screen remaps Undo to a new key
-// through the keyboard; after a restart in the same data folder the new key
-// is Undo and the controls count as remapped.
+// with completed stages, after which world select offers stage 1-1 only, and
+// the controls screen remaps Undo to a new key through the keyboard; after a
+// restart in the same data folder the new key is Undo and the controls count
+// as remapped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "board/game_data_manager.h"
 #include "engine/core/files.h"
 #include "engine/core/scene.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/view_manager.h"
+#include "gameplay/world_selection_manager.h"
 #include "input/input_action_id.h"
+#include "input/world_select_input_manager.h"
 #include "menus/dialogs.h"
 #include "menus/game_menu_controls_controller.h"
 #include "platform/kwb_data.h"
+#include "presentation/donut_box_view.h"
 #include "save/save_manager.h"
 #include "settings/settings_manager.h"
 #include "tests/support/scene_harness.h"
@@ -84,6 +90,33 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
     EXPECT_TRUE(progress["completedLevels"].empty()) << progress.dump();
     EXPECT_EQ(progress["currentWorld"], 1);
     EXPECT_EQ(progress["currentStage"], 1);
+
+    // World select now offers stage 1-1 only: one plain donut, every other
+    // stage an empty cake, and stage 2 chosen then confirmed starts nothing.
+    ViewManager::instance()->GoToView(View::WorldSelect);
+    auto* worldSelect = dynamic_cast<WorldSelectionManager*>(ViewManager::instance()->Controller(View::WorldSelect));
+    ASSERT_NE(worldSelect, nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return !worldSelect->viewTransitioning() && !worldSelect->loadingWorld(); }));
+    ASSERT_TRUE(game.StepUntil([] { return DMInput::WorldSelectInputManager::hasControl; }, 120));
+    ASSERT_EQ(GameplayManager::currentWorldNumber(), 1);
+    DonutBoxView* box = worldSelect->currentBox();
+    ASSERT_NE(box, nullptr);
+    const auto stages = static_cast<std::size_t>(GameDataManager::GetStageCountForWorld(1));
+    ASSERT_GE(box->donuts().size(), stages);
+    for (std::size_t slot = 0; slot < stages; ++slot) {
+      SCOPED_TRACE("stage " + std::to_string(slot + 1));
+      const DonutView& donut = *box->donuts()[slot];
+      EXPECT_EQ(donut._cakeRenderer->sharedMaterial() == donut._emptyCakeMaterial, slot != 0);
+      EXPECT_FALSE(donut._frostingView->activeSelf()) << "no stage is completed";
+    }
+    game.events.Clear();
+    Tap(game, Key::D);
+    EXPECT_EQ(GameplayManager::currentStageNumber(), 2);
+    Tap(game, Key::Return);
+    game.StepSeconds(0.5);
+    EXPECT_EQ(ViewManager::currentView(), View::WorldSelect);
+    EXPECT_EQ(game.events.Count("EvLoadStage"), 0u);
+    EXPECT_EQ(game.events.Count("EvViewChanged"), 0u);
 
     // The controls screen: down to the Undo row, confirm, press K, leave.
     auto* controls = engine::SceneManager::FindFirstObjectOfType<GameMenuControlsController>();
