@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
 #include "events/scene_singleton.h"
 #include "gameplay/demo_mode.h"
 #include "gameplay/i_view.h"
 #include "gameplay/stage_manager.h"
+#include "simulation/simulation_types.h"
 
 class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
  public:
@@ -76,11 +79,62 @@ class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
   // On: the multiplier becomes BASE_SPEED_MODIFIER from now; off: 1.
   static void SetFastForwarding(bool on);
 
+  // ---- Play commands (board input, the pointer strip, popups, the pause menu, settings)
+  // False, doing nothing, without laid belts, while paused, or while the stage runs.
+  static bool StartSimulation();
+  static void StopSimulation(bool stopMusic);
+  // Play/stop; nothing after a win. Sounds power up only when the start took.
+  static void ToggleSimulation();
+  static void PauseSimulation();
+  static void ResumeSimulation();
+  // Starts when not playing; fast-forward on unless the run has its result.
+  static void SpeedUpSimulation();
+  static void SlowDownSimulation();
+  static void Reset(bool isManualReset);
+
+  // ---- Scene settings (scene content) -----------------------------------------
+  const engine::Template* _stageTemplate = nullptr;
+  engine::Ref<engine::GameObject> _stageContainer;
+  // Camera poses for editing and while the factory runs.
+  engine::Ref<engine::GameObject> _cameraTarget;
+  engine::Ref<engine::GameObject> _cameraCoolTarget;
+  // The board input component, enabled through GameplayHooks.
+  engine::Ref<engine::Component> _inputManager;
+
   // ---- The Game view --------------------------------------------------------
   View view() const override { return View::Game; }
   void ShowView(float transitionTime) override;
   void HideView(float transitionTime) override;
 
+  // Builds the current stage (world and stage from the play state) in a new stage object.
+  void LoadLevel(bool playTransition);
+  // Lays the player's stored winning layout on the current stage.
+  bool TryShowLastCompletedSolution();
+  void CheckSpeedUpFurther();
+  void CheckSetCameraCoolMode();
+  bool inCoolCameraMode() const { return _inCoolCameraMode; }
+  // The leave routine is waiting.
+  bool isLeaving() const { return _leaving; }
+
+  void OnEnable() override;
+  void Update() override;
+
   // The play state back to process start (tests).
   static void ResetForTests();
+
+ private:
+  void CompleteLevel();
+  void CheckOutcome();
+  engine::Routine LeaveRoutine();
+  // The leave routine's steps after its wait.
+  void FinishLeaving();
+
+  SimulationState _currentSimulationState = SimulationState::Stopped;
+  SimulationResult _currentSimulationResult = SimulationResult::None;
+  bool _inCoolCameraMode = false;
+  float _coolCameraCountdown = COOL_CAMERA_DELAY;
+  bool _leaving = false;
+  engine::RoutineHandle _leaveRoutine;
+  // The outcome of the current run was handled (once per run).
+  static inline bool _outcomeHandled = false;
 };

@@ -43,10 +43,15 @@ class PlayAchievementServices final : public DefaultAchievementServices {
   std::int32_t GetMusicLevel() override { return SettingsManager::GetMusicLevel(); }
 };
 
-// The run commands join these with the stage running.
+// A fast-mode change while paused restarts the run through these.
 class PlaySettingsGameplay final : public ISettingsGameplay {
  public:
   View currentView() const override { return ViewManager::currentView(); }
+  bool simulationPaused() const override { return GameplayManager::isPaused; }
+  void ResumeSimulation() override { GameplayManager::ResumeSimulation(); }
+  void StopSimulation(bool stopMusic) override { GameplayManager::StopSimulation(stopMusic); }
+  void StartSimulation() override { GameplayManager::StartSimulation(); }
+  void PauseSimulation() override { GameplayManager::PauseSimulation(); }
   bool ToggleShadowsWhenApplicable(bool force) override { return AutoShadowToggler::ToggleShadowsWhenApplicable(force); }
 };
 

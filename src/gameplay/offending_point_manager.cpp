@@ -3,6 +3,8 @@
 #include "engine/core/game_object.h"
 #include "events/event_manager.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/stage_manager.h"
+#include "simulation/stage_simulation.h"
 
 using EventBus::EventManager;
 
@@ -26,7 +28,14 @@ void OffendingPointManager::ObservePlaying(bool isPlaying) {
   _previouslyPlaying = isPlaying;
 }
 
-void OffendingPointManager::Update() { ObservePlaying(GameplayManager::isPlaying); }
+// A start clears the old markers first, so the exits its reset found unfed
+// show in the same frame.
+void OffendingPointManager::Update() {
+  ObservePlaying(GameplayManager::isPlaying);
+  StageManager* stage = GameplayManager::currentStage.get();
+  if (!stage) return;
+  if (StageSimulation* simulation = stage->stageSimulation()) TakeOver(simulation->offendingPoints);
+}
 
 void OffendingPointManager::Awake() {
   if (instance && instance.get() != this) {

@@ -29,7 +29,8 @@ class OffendingPointManager final : public engine::Component {
   // Tells the manager the play state each frame: a start or resume clears the set.
   void ObservePlaying(bool isPlaying);
 
-  // Each frame: a start or resume clears the set.
+  // Each frame: a start or resume clears the set, then the current stage's
+  // listed cells are taken over.
   void Update() override;
   void Awake() override;
   void OnEnable() override;

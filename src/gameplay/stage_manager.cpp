@@ -18,6 +18,7 @@
 #include "events/event_manager.h"
 #include "events/event_records.h"
 #include "gameplay/conveyor_manager.h"
+#include "gameplay/donut_manager.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/station_manager.h"
 #include "input/input_manager.h"
@@ -61,6 +62,7 @@ void StageManager::Awake() {
   _camera = engine::Camera::main();
   _conveyorManager = GetComponent<ConveyorManager>();
   _stationManager = GetComponent<StationManager>();
+  _donutManager = GetComponent<DonutManager>();
 }
 
 SimulationState StageManager::activeSimulationState() const {
@@ -349,6 +351,7 @@ void StageManager::DestroyInternal() {
   _destroyed = true;
   if (_conveyorManager) _conveyorManager->Cleanup();
   if (_stationManager) _stationManager->ClearStations();
+  if (_donutManager) _donutManager->ClearDonuts();
   ReleaseSlideControl();
   engine::Destroy(gameObject());
 }
@@ -364,7 +367,8 @@ void StageManager::OnDestroy() {
 
 void StageManager::Update() {
   if (_asleep) return;
-  // Beat playback and the station sound level: stage_manager_run.cpp.
+  UpdateSimulation();
+  UpdateAudioSettings();
   if (_setVisited && static_cast<float>(engine::Time::time()) - _timeStarted > VISITED_TIME_THRESHOLD) {
     _setVisited = false;
     if (_stageData) SaveManager::SetStageVisited(_stageData->stageName);

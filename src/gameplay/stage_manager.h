@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -33,6 +34,7 @@
 
 class ConveyorBelt;
 class ConveyorManager;
+class DonutManager;
 class StationManager;
 struct StageData;
 struct WorldViewData;
@@ -87,6 +89,7 @@ class StageManager : public engine::Component, public GameInput::IInputHandler {
   const engine::Plane& stagePlane() const { return _stagePlane; }
   ConveyorManager* conveyorManager() const { return _conveyorManager.get(); }
   StationManager* stationManager() const { return _stationManager.get(); }
+  DonutManager* donutManager() const { return _donutManager.get(); }
   const WorldViewData* viewData() const { return _viewData; }
   // Pooled wall and floor views, in creation order (tests).
   const std::vector<engine::Ref<engine::GameObject>>& stageObjects() const { return _stageObjects; }
@@ -154,6 +157,26 @@ class StageManager : public engine::Component, public GameInput::IInputHandler {
   bool HasPlayerPlacedConveyorBeltOnStage() const;
   bool CheckPathForTutorial(const std::vector<GridCell>& requiredPoints) const;
 
+  // ---- Run control (stage_manager_run.cpp) ----------------------------------------
+  // A stored step count is replayed up to this many steps, so no frame hangs.
+  static constexpr std::int32_t MAX_PRE_WARM_STEPS = 20000;
+  // Nothing while a run is going. The layout goes to the simulation, which is
+  // reset (twice when the reset learned the teleporters' pass-through flag);
+  // then pre-warmed, or in fast mode skipped to just before its end.
+  void StartSimulation(std::int32_t preWarmFrames, bool runTestIteration);
+  // Steps at once, silently (a replayed run), then the views show the state.
+  void PreWarmSimulation(std::int32_t frames);
+  // Once per run: to two steps before the run's end.
+  void AutoSkipToEnd();
+  // Counted; the simulation keeps its result while paused.
+  void PauseSimulation();
+  // At 0 only a warning.
+  void ResumeSimulation();
+  // Ends the run: the counter back to 0, the views reset, every routine stopped.
+  void StopSimulation();
+  // The station sound level this frame, or none when it is left as it is.
+  std::optional<float> StationSoundLevel() const;
+
   // ---- Input owner: every button is ignored -------------------------------------
   void OnInputButtonDown(const GameInput::InputButtonEvent&) override {}
   void OnInputButtonUp(const GameInput::InputButtonEvent&) override {}
@@ -204,5 +227,11 @@ class StageManager : public engine::Component, public GameInput::IInputHandler {
   // Control taken for the slide-in and not yet given back.
   bool _holdsSlideControl = false;
   bool _destroyed = false;
-  // Run control and beat playback (stage_manager_run.cpp) add their state below.
+  // Run control and beat playback (stage_manager_run.cpp).
+  engine::Ref<DonutManager> _donutManager;
+  // The simulation steps when the beat, shifted ahead by the donut move time, wraps.
+  void UpdateSimulation();
+  void UpdateAudioSettings();
+  // After a pre-warm or a skip: the donut and station views show the advanced run.
+  void ShowAdvancedState();
 };

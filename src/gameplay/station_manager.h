@@ -83,6 +83,26 @@ class StationManager : public engine::Component {
   std::map<std::int32_t, engine::Ref<StationViewBase>> _endViewMap;
   std::unordered_map<GridCell, std::shared_ptr<IBoardPiece>> _stationMap;
 
+  // ---- Beat animations (station_animations.cpp) ------------------------------------
+  static constexpr float ANIMATION_LENGTH = 1.33f;
+  static constexpr float SPEED_MODIFIER = 4.0f;
+  // A station animation at the current speed multiplier, and its half.
+  static float animationTime();
+  static float halfAnimationTime();
+  // Topping stations, on the beat shifted ahead by half an animation.
+  void AnimateStations();
+  // After a step: pushers, ovens, splitters, exits (missing views skipped).
+  void AnimateEarlyStations();
+  // Before a step: turntables.
+  void AnimateSuperLateStations();
+  // After a pre-warm or a skip: splitters and turntables show their passage.
+  void SetToggleStationsToState();
+  // On a stop: topping stations, splitters and turntables.
+  void ResetAnimations();
+  void PlayBeatParticles() {}
+  // At mid-beat: the stations and exits used in the last step puff.
+  void PlayOffBeatParticles();
+
   void Awake() override;
 
  protected:

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
@@ -20,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
+#include "gameplay/templates/stage_template.h"
 #include "gameplay/view_manager.h"
 #include "guidance/guidance_scene.h"
 #include "presentation/audio_scene_objects.h"
@@ -82,10 +85,24 @@ void AddBoardInput(engine::Scene& scene) {
   engine::Instantiate(*engine::Templates::Find(CursorTemplate::Name), &cursorSpace.transform());
 }
 
-// Inactive until the Game view shows it.
+// Inactive until the Game view shows it. The stages are built under their
+// container; the camera eases between the editing pose and a lower, tilted
+// pose while the factory runs.
 void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
+  StageTemplates::RegisterAll();
+  engine::GameObject& stages = scene.CreateGameObject("Stages");
+  engine::GameObject& editPose = scene.CreateGameObject("CameraTarget");
+  editPose.transform().localPosition = {0.0f, 0.0f, -18.0f};
+  engine::GameObject& coolPose = scene.CreateGameObject("CameraCoolTarget");
+  coolPose.transform().localPosition = {0.0f, -3.5f, -17.0f};
+  coolPose.transform().localRotation = glm::angleAxis(glm::radians(-11.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+
   engine::GameObject& gameplay = scene.CreateGameObject("Gameplay", nullptr, false);
-  gameplay.AddComponent<GameplayManager>();
+  auto& controller = gameplay.AddComponent<GameplayManager>();
+  controller._stageTemplate = engine::Templates::Find(StageTemplates::Stage);
+  controller._stageContainer = &stages;
+  controller._cameraTarget = &editPose;
+  controller._cameraCoolTarget = &coolPose;
   parts.viewObjects.push_back(engine::Ref<engine::GameObject>(&gameplay));
 }
 

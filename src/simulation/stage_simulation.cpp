@@ -60,6 +60,8 @@ void StageSimulation::StopSimulation() {
   activeSimulationResult_ = SimulationResult::None;
 }
 
+void StageSimulation::PauseSimulation() { activeSimulationState_ = SimulationState::Stopped; }
+
 void StageSimulation::ResumeSimulation() { activeSimulationState_ = SimulationState::Playing; }
 
 void StageSimulation::ResetSimulationInternal(bool evaluateEndPointReceivers) {

@@ -64,7 +64,10 @@ class StageSimulation {
   // the test runs when asked (only while Stopped), the exits nothing feeds
   // flagged. Leaves the state Playing and the result None.
   void ResetSimulation(bool runTestIterations);
+  // Stopped with the result dropped (the stop button, edits, a reset).
   void StopSimulation();
+  // Stopped with the result kept, so whoever reads it after an outcome's pause still sees it.
+  void PauseSimulation();
   void ResumeSimulation();
   // One step: 0 a real (visible) step, 1 and 2 the steps of the test runs.
   // Runs in any state and never changes the state.

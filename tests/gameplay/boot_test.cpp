@@ -239,12 +239,14 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
   EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u) << game.LogLines(engine::LogType::Error);
   EXPECT_EQ(game.log.Count(engine::LogType::Warning), 0u) << game.LogLines(engine::LogType::Warning);
 
-  // Into the Game view: its controller's object is shown.
+  // Into the Game view: its controller's object is shown and the current stage is built.
   ViewManager::instance()->GoToView(View::Game);
   game.StepFrame();
   ASSERT_NE(GameplayManager::instance(), nullptr);
   EXPECT_TRUE(GameplayManager::instance()->gameObject().activeInHierarchy());
-  EXPECT_EQ(game.events.Lines(), std::vector<std::string>{"EvViewChanged(view=Game)"});
+  EXPECT_EQ(game.events.Lines(),
+            (std::vector<std::string>{"EvViewChanged(view=Game)", "EvCurrentWorldSet(worldNumber=1)",
+                                      "EvLoadStage(stageData=Stage_1_1)", "EvStageLoaded(stageData=Stage_1_1)"}));
 }
 
 // What a menu of a later issue will rely on: a finger on the screen reaches a

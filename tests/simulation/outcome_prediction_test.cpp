@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "simulation_fixture.h"
+#include "tests/support/teleporter_fixtures.h"
 
 namespace {
 
@@ -305,6 +306,63 @@ TEST(OutcomePredictionTest, SeveralTeleporterExitsCanMakeTheRealRunLeaveItsPredi
   simulation->ResetSimulation(true);
   EXPECT_EQ(simulation->PredictedSimulationResult(), SimulationResult::None);
   EXPECT_EQ(simulation->StepsForSimulationToComplete(), StageSimulation::TestIterations);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::kTeleporterFixtureA;
+using testing_support::kTeleporterFixtureB;
+
+// The stage without its belt cells; the belts go in as the player's.
+std::unique_ptr<StageSimulation> MakeWithPlayerBelts(const char* text) {
+  return Make(testing_support::WithoutBelts(text), text);
+}
+
+TEST(OutcomePredictionTest, FastForwardAfterALearningResetLandsTwoStepsBeforeTheRealResult) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int landing;
+    SimulationResult result;
+  };
+  const Case cases[] = {
+      {"A", kTeleporterFixtureA, 8, SimulationResult::WrongDonutNotInUI},
+      {"B", kTeleporterFixtureB, 13, SimulationResult::Won},
+  };
+  for (const Case& c : cases) {
+    auto simulation = MakeWithPlayerBelts(c.text);
+    ASSERT_FALSE(simulation->willAnyTeleporterExitDeliveredDonut()) << c.name;
+    simulation->ResetSimulation(true);
+    ASSERT_TRUE(simulation->willAnyTeleporterExitDeliveredDonut()) << c.name;
+    simulation->RunSimulationToJustBeforeWin();
+    EXPECT_EQ(simulation->StepNumber(), c.landing) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), SimulationResult::None) << c.name;
+    EXPECT_EQ(RunUntilResult(*simulation), 2) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), c.result) << c.name;
+  }
+}
+
+TEST(OutcomePredictionTest, ASecondResetPredictsTheRealRunOfAFreshStage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wins;
+    int steps;
+  };
+  for (const Case& c : {Case{"A", kTeleporterFixtureA, false, 10}, Case{"B", kTeleporterFixtureB, true, 15}}) {
+    auto simulation = MakeWithPlayerBelts(c.text);
+    simulation->ResetSimulation(true);
+    // The first reset played without the flag it learned.
+    EXPECT_EQ(simulation->StepsForSimulationToComplete(), StageSimulation::TestIterations) << c.name;
+    EXPECT_FALSE(simulation->WillResultInWin()) << c.name;
+    simulation->StopSimulation();
+    simulation->ResetSimulation(true);
+    EXPECT_EQ(simulation->WillResultInWin(), c.wins) << c.name;
+    EXPECT_EQ(simulation->StepsForSimulationToComplete(), c.steps) << c.name;
+    EXPECT_EQ(RunUntilResult(*simulation), c.steps) << c.name;
+  }
 }
 
 }  // namespace

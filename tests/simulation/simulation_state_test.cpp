@@ -41,6 +41,44 @@ TEST(SimulationStateTest, StopDropsTheResultAndResumeKeepsIt) {
   EXPECT_EQ(simulation->activeSimulationResult(), SimulationResult::None);
 }
 
+TEST(SimulationStateTest, PauseStopsTheRunAndKeepsItsResult) {
+  struct Case {
+    const char* name;
+    const char* text;
+    SimulationResult result;
+  };
+  const Case cases[] = {
+      {"a win", Line, SimulationResult::Won},
+      {"a jam", "WinOrder: 1; Plain\n'I1\"\n", SimulationResult::Jammed},
+  };
+  for (const Case& c : cases) {
+    auto simulation = Make(c.text);
+    simulation->ResetSimulation(false);
+    ASSERT_GE(simtest::RunUntilResult(*simulation), 0) << c.name;
+    ASSERT_EQ(simulation->activeSimulationResult(), c.result) << c.name;
+    const int steps = simulation->StepNumber();
+    simulation->PauseSimulation();
+    EXPECT_EQ(simulation->activeSimulationState(), SimulationState::Stopped) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), c.result) << c.name;
+    EXPECT_EQ(simulation->StepNumber(), steps) << c.name;
+    simulation->ResumeSimulation();
+    EXPECT_EQ(simulation->activeSimulationState(), SimulationState::Playing) << c.name;
+    EXPECT_EQ(simulation->activeSimulationResult(), c.result) << c.name;
+    // A stop after the pause still drops the result.
+    simulation->PauseSimulation();
+    simulation->StopSimulation();
+    EXPECT_EQ(simulation->activeSimulationResult(), SimulationResult::None) << c.name;
+  }
+  // Pausing a run without a result leaves it without one.
+  auto running = Make(Line);
+  running->ResetSimulation(false);
+  running->RunSimulationStep(0);
+  running->PauseSimulation();
+  EXPECT_EQ(running->activeSimulationState(), SimulationState::Stopped);
+  EXPECT_EQ(running->activeSimulationResult(), SimulationResult::None);
+  EXPECT_EQ(running->StepNumber(), 1);
+}
+
 TEST(SimulationStateTest, LookupsHoldNothingOutsideTheBoard) {
   // 10 wide: an exit at (9, 3) and belts along the left column.
   auto simulation = Make(

@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/particle_system.h"
 #include "gameplay/conveyor_manager.h"
+#include "gameplay/donut_manager.h"
 #include "gameplay/stage_manager.h"
 #include "gameplay/station_manager.h"
 #include "presentation/templates/board_meshes.h"
@@ -35,6 +36,8 @@ void BuildStage(GameObject& root, bool playStationAudio) {
 
   auto& conveyors = root.AddComponent<ConveyorManager>();
   conveyors._conveyorTemplate = Board(BoardTemplates::Belt);
+
+  root.AddComponent<DonutManager>();
 
   // Last, so its companions are there when it wakes.
   auto& stage = root.AddComponent<StageManager>();

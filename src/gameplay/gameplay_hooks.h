@@ -1,0 +1,33 @@
+#pragma once
+// What the gameplay controller calls of board input, the board cursor, the
+// pointer strip and stage progression, through functions the game scene
+// installs (empty ones do nothing). Main thread only.
+
+#include <functional>
+
+#include "board/board_types.h"
+
+struct GameplayHooks {
+  // Board input on and off with the Game view.
+  static inline std::function<void()> enableBoardInput;
+  static inline std::function<void()> disableBoardInput;
+  // The board cursor: shown or hidden, and put on a cell.
+  static inline std::function<void(bool visible)> setCursorVisibility;
+  static inline std::function<void(GridCell cell)> setCursorPosition;
+  // The pointer strip's mouse controls back on after the Game view is left.
+  static inline std::function<void()> enableMouseControls;
+  // Lays the current hint again after a manual reset (hint levels 1 and 2).
+  static inline std::function<void(bool)> showHint;
+  // Every kiosk stage is completed.
+  static inline std::function<bool()> allDemoStagesUnlocked;
+
+  static void ResetForTests() {
+    enableBoardInput = nullptr;
+    disableBoardInput = nullptr;
+    setCursorVisibility = nullptr;
+    setCursorPosition = nullptr;
+    enableMouseControls = nullptr;
+    showHint = nullptr;
+    allDemoStagesUnlocked = nullptr;
+  }
+};

@@ -1,0 +1,20 @@
+# Runs glazeworks-save dump over the save file the winning play scenario kept
+# and checks that it holds the won stage with its layout and step count.
+#   cmake -DTOOL=... -DFILE=... -P check_play_dump.cmake
+execute_process(COMMAND ${TOOL} dump ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "glazeworks-save dump ${FILE} failed (${result})")
+endif()
+string(JSON stage GET "${dump}" progress completedLevels 0)
+if(NOT stage STREQUAL "_line")
+  message(FATAL_ERROR "completedLevels does not hold _line:\n${dump}")
+endif()
+string(JSON layout GET "${dump}" progress completedLevelsLayouts 0)
+if(NOT layout MATCHES "III")
+  message(FATAL_ERROR "the stored layout lacks the laid belts:\n${dump}")
+endif()
+string(JSON steps GET "${dump}" progress completedLevelsIterations 0)
+if(steps LESS 1)
+  message(FATAL_ERROR "completedLevelsIterations is ${steps}:\n${dump}")
+endif()
+message(STATUS "completedLevels has _line, won in ${steps} steps")
