@@ -7,6 +7,7 @@
 #include "achievements/analytics_services.h"
 #include "board/board_services.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/gameplay_seam_adapters.h"
 #include "gameplay/quality_hooks.h"
 #include "gameplay/stage_manager.h"
 #include "gameplay/templates/stage_template.h"
@@ -69,6 +70,7 @@ void GameplayServices::Install() {
     return AnalyticsServices::KioskFlags{mode.isActive, mode.recordAnalytics()};
   });
   WorldViewDataServices::Install();
+  GameplaySeamAdapters::Install();
   StageTemplates::RegisterAll();
 }
 
@@ -81,4 +83,5 @@ void GameplayServices::Uninstall() {
   GameInput::InputManager::SetCurrentViewQuery({});
   AnalyticsServices::SetKioskQuery({});
   WorldViewDataServices::Uninstall();
+  GameplaySeamAdapters::Uninstall();
 }

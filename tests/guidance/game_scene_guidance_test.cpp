@@ -22,6 +22,7 @@
 #include "guidance/narrative_manager.h"
 #include "guidance/stage_tutorial_base.h"
 #include "guidance/type_out_text.h"
+#include "input/game_input_manager.h"
 #include "input/input_manager.h"
 #include "presentation/scrim_controller.h"
 #include "settings/settings_manager.h"
@@ -88,15 +89,6 @@ class GameSceneGuidanceTest : public ::testing::Test {
     NarrativeRegistry::Register("ScenarioReminder", reminder);
     ScenarioReminder::due = false;
 
-    GuidanceServices::Hooks hooks;
-    hooks.currentStage = [this]() -> std::optional<GuidanceServices::StageFacts> {
-      if (!stageLoaded) return std::nullopt;
-      GuidanceServices::StageFacts facts;
-      facts.originCellPosition = {-2.5f, -3.0f, 0.0f};
-      return facts;
-    };
-    hooks.menuOpen = [this] { return menuOpen; };
-    GuidanceServices::SetHooks(std::move(hooks));
 
     game.UseTestContent();
     game.WriteCatalogue({{{"A1", "WinOrder: 1; Plain\n'-\"\n"}}});
@@ -118,6 +110,16 @@ class GameSceneGuidanceTest : public ::testing::Test {
     game.LoadScene("BootNoVideo");
     ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
     ASSERT_NE(NarrativeManager::instance(), nullptr);
+    // The stand-ins go in after the boot, which installs the game's own.
+    GuidanceServices::Hooks hooks;
+    hooks.currentStage = [this]() -> std::optional<GuidanceServices::StageFacts> {
+      if (!stageLoaded) return std::nullopt;
+      GuidanceServices::StageFacts facts;
+      facts.originCellPosition = {-2.5f, -3.0f, 0.0f};
+      return facts;
+    };
+    hooks.menuOpen = [this] { return menuOpen; };
+    GuidanceServices::SetHooks(std::move(hooks));
     engine::Scene& scene = *engine::SceneManager::GetActiveScene();
     tutorial = engine::SceneManager::FindFirstObjectOfType<ScenarioTutorial>(engine::FindObjects::IncludeInactive);
     reminder = engine::SceneManager::FindFirstObjectOfType<ScenarioReminder>(engine::FindObjects::IncludeInactive);
@@ -198,7 +200,6 @@ TEST_F(GameSceneGuidanceTest, AManualLineTakesTwoPressesOfConfirm) {
       engine::SceneManager::FindFirstObjectOfType<SettingsManager>(engine::FindObjects::ActiveObjects);
   ASSERT_NE(settings, nullptr);
   if (SettingsManager::automaticTextProgression()) settings->ToggleTextProgression();
-  GameInput::IInputHandler* before = GameInput::InputManager::instance().GetCurrentController();
   ScrimController* scrim = ScrimController::instance();
   ASSERT_NE(scrim, nullptr);
   const int scrimUses = scrim->uses();
@@ -218,7 +219,9 @@ TEST_F(GameSceneGuidanceTest, AManualLineTakesTwoPressesOfConfirm) {
   EXPECT_TRUE(tutorial->dismissed) << "the second press advances it";
   game.StepFrame();
   EXPECT_FALSE(tutorial->isShown);
-  EXPECT_EQ(GameInput::InputManager::instance().GetCurrentController(), before);
+  EXPECT_EQ(GameInput::InputManager::instance().GetCurrentController(),
+            static_cast<GameInput::IInputHandler*>(GameInput::GameInputManager::instance()))
+      << "back to the Game view's board input";
   game.StepSeconds(1.0);
   EXPECT_EQ(scrim->uses(), scrimUses);
 }

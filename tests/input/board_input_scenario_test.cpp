@@ -24,6 +24,7 @@
 #include "input/input_manager.h"
 #include "platform/phone_build.h"
 #include "tests/input/board_input_fakes.h"
+#include "tests/support/player_finger.h"
 #include "tests/support/scene_harness.h"
 
 namespace GameInput::input_test {
@@ -80,25 +81,9 @@ class BoardInputScenario : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override { InputSeams::ResetForTests(); }
 
-  glm::vec2 WindowPointAt(int x, int y) const {
-    const glm::vec3 world = container->transform().TransformPoint({x + 0.5f, y + 0.5f, -0.5f});
-    const glm::vec3 screen = camera->WorldToScreenPoint(world);
-    return {screen.x, static_cast<float>(engine::Screen::height()) - screen.y};
-  }
-  void Touch(int x, int y) {
-    const glm::vec2 p = WindowPointAt(x, y);
-    game.input.Touch(p.x, p.y);
-    game.StepFrame();
-  }
-  void Drag(int x, int y) {
-    const glm::vec2 p = WindowPointAt(x, y);
-    game.input.MovePointer(p.x, p.y);
-    game.StepFrame();
-  }
-  void Lift() {
-    game.input.Lift();
-    game.StepFrame();
-  }
+  void Touch(int x, int y) { finger.Touch(x, y); }
+  void Drag(int x, int y) { finger.Drag(x, y); }
+  void Lift() { finger.Lift(); }
   void Tap(Key key, int frames = 1) {
     game.input.PressKey(key);
     game.StepFrames(frames);
@@ -120,6 +105,7 @@ class BoardInputScenario : public ::testing::TestWithParam<bool> {
   CursorManager* cursor = nullptr;
   engine::Camera* camera = nullptr;
   engine::GameObject* container = nullptr;
+  testing_support::PlayerFinger finger{game, [this] { return camera; }, [this] { return container; }};
 };
 
 using PhoneScenario = BoardInputScenario;

@@ -17,6 +17,7 @@
 #include "input/mouse_controls_controller.h"
 #include "input/mouse_cursor_manager.h"
 #include "tests/input/board_input_fakes.h"
+#include "tests/support/player_finger.h"
 #include "tests/support/scene_harness.h"
 
 namespace GameInput::input_test {
@@ -33,16 +34,7 @@ class PointerStripScenarioTest : public ::testing::Test {
     ASSERT_NE(strip, nullptr);
   }
 
-  // A finger down and up on the button's centre.
-  void Touch(const engine::Ref<engine::RectTransform>& button) {
-    glm::vec3 corners[4];
-    button->GetWorldCorners(corners);
-    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
-    game.input.Touch(centre.x, static_cast<float>(engine::Screen::height()) - centre.y);
-    game.StepFrame();
-    game.input.Lift();
-    game.StepFrame();
-  }
+  void Touch(const engine::Ref<engine::RectTransform>& button) { testing_support::PlayerFinger::TouchButton(game, *button); }
   std::vector<std::string> Take() {
     std::vector<std::string> out;
     out.swap(log);

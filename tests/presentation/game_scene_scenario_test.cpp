@@ -13,6 +13,7 @@
 #include "engine/render/cursor.h"
 #include "events/event_manager.h"
 #include "gameplay/view_manager.h"
+#include "input/game_input_manager.h"
 #include "input/input_manager.h"
 #include "presentation/background_manager.h"
 #include "presentation/camera_controller.h"
@@ -95,6 +96,12 @@ TEST_F(GameSceneScenario, CameraIntroAndWorldChangePlayInTheGameScene) {
   ASSERT_TRUE(game.StepUntil([] { return !CinematicController::introCinematicIsPlaying; }, 60 * 6));
   EXPECT_FALSE(SaveManager::GetIsNewSave());
   EXPECT_EQ(ScrimController::instance()->uses(), 0);
+  // The Game view's board input takes control over the owner below; once it
+  // lets go, the owner below has control back.
+  GameInput::GameInputManager* board = GameInput::GameInputManager::instance();
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(GameInput::InputManager::instance().HasControl(*board)) << "the Game view enables board input";
+  board->Disable();
   EXPECT_TRUE(GameInput::InputManager::instance().HasControl(bystander)) << "the owner below has control back";
   game.StepFrame();
   game.input.PressKey(engine::Key::Escape);
