@@ -97,14 +97,26 @@ ConveyorManager::ConveyorState& ConveyorManager::ConveyorState::operator=(const 
 
 // ---- The walk of the edge rails ---------------------------------------------------
 
+// The walk reads the board through a dense copy of its cells, taken once per
+// walk: a long chain is visited belt by belt with about a dozen lookups each,
+// and the ordered maps made those lookups the cost of an edit.
 struct ConveyorManager::EdgeWalk {
+  struct Cell {
+    const ConveyorBelt* belt = nullptr;  // the laid, or else the fixed, belt
+    BeltView* view = nullptr;            // the fixed, or else the laid, belt's view
+    const IBoardPiece* station = nullptr;
+  };
+
   std::int32_t width = 0;
   std::int32_t height = 0;
+  std::vector<Cell> cells;
   std::vector<std::uint8_t> visited;
   std::vector<GridCell> pending;
 
-  bool Visited(GridCell c) const { return visited[static_cast<std::size_t>(c.y * width + c.x)] != 0; }
-  void Mark(GridCell c) { visited[static_cast<std::size_t>(c.y * width + c.x)] = 1; }
+  std::size_t Index(GridCell c) const { return static_cast<std::size_t>(c.y * width + c.x); }
+  bool Visited(GridCell c) const { return visited[Index(c)] != 0; }
+  void Mark(GridCell c) { visited[Index(c)] = 1; }
+  const Cell& At(GridCell c) const { return cells[Index(c)]; }
 };
 
 void ConveyorManager::Awake() {
@@ -210,50 +222,55 @@ BeltView* ConveyorManager::CreateConveyorObject(const std::shared_ptr<ConveyorBe
 
 void ConveyorManager::SetConveyorsToState() {
   std::vector<GridCell> changed;
+  std::vector<engine::Ref<BeltView>> released;
   const BeltMap& belts = shownState().conveyorBelts;
+  // Both maps are in cell order, so one pass in step matches every belt to its view.
+  const BoardCellOrder before;
+  auto shown = _conveyorBelts.begin();
+  auto dropUntil = [&](const GridCell* cell) {
+    while (shown != _conveyorBelts.end() && (!cell || before(shown->first, *cell))) {
+      released.push_back(shown->second);
+      changed.push_back(shown->first);
+      shown = _conveyorBelts.erase(shown);
+    }
+  };
   for (const auto& [cell, belt] : belts) {
-    auto it = _conveyorBelts.find(cell);
-    if (it != _conveyorBelts.end() && it->second) {
-      auto* rotatable = it->second->GetComponent<RotatableObject>();
+    dropUntil(&cell);
+    if (shown != _conveyorBelts.end() && shown->first == cell && shown->second) {
+      auto* rotatable = shown->second->GetComponent<RotatableObject>();
       if (rotatable && rotatable->orientation != belt->orientation) {
         rotatable->RotateObject(belt->orientation);
         changed.push_back(cell);
       }
+      ++shown;
       continue;
     }
     if (BeltView* view = CreateConveyorObject(belt)) {
-      _conveyorBelts[cell] = view;
-    } else {
-      _conveyorBelts.erase(cell);
+      if (shown != _conveyorBelts.end() && shown->first == cell) {
+        shown->second = view;
+        ++shown;
+      } else {
+        _conveyorBelts.emplace_hint(shown, cell, view);
+      }
+    } else if (shown != _conveyorBelts.end() && shown->first == cell) {
+      shown = _conveyorBelts.erase(shown);
     }
     changed.push_back(cell);
   }
-  for (auto it = _conveyorBelts.begin(); it != _conveyorBelts.end();) {
-    if (belts.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    if (it->second) Pooling::InstancePool::ReleaseObj(&it->second->gameObject());
-    changed.push_back(it->first);
-    it = _conveyorBelts.erase(it);
+  dropUntil(nullptr);
+  // Removed views go back only once the new ones are taken, so none is reused within one refresh.
+  for (const auto& view : released) {
+    if (view) Pooling::InstancePool::ReleaseObj(&view->gameObject());
   }
   if (changed.empty()) return;
   // One walk from every changed cell: each belt's rails are a function of the
   // layout alone, so one pass over the union gives what a walk per cell would.
-  const StageManager* stage = _stageManager.get();
-  if (!stage || !stage->stageData()) return;
   EdgeWalk walk;
-  walk.width = stage->stageData()->boardWidth;
-  walk.height = stage->stageData()->boardHeight;
-  walk.visited.assign(static_cast<std::size_t>(walk.width) * static_cast<std::size_t>(walk.height), 0);
+  if (!PrepareWalk(walk)) return;
   for (const GridCell& cell : changed) {
     if (OnBoard(cell)) walk.pending.push_back(cell);
   }
-  while (!walk.pending.empty()) {
-    const GridCell cell = walk.pending.back();
-    walk.pending.pop_back();
-    VisitForEdges(cell, walk);
-  }
+  RunWalk(walk);
 }
 
 void ConveyorManager::InitializeConveyors(engine::GameObject& grid) {
@@ -553,14 +570,38 @@ bool ConveyorManager::CheckPathForTutorial(const std::vector<GridCell>& required
 
 // ---- Edge rails ---------------------------------------------------------------------------
 
-void ConveyorManager::UpdateConveyorEdges(GridCell cell, const ConveyorBelt* /*belt*/) {
+bool ConveyorManager::PrepareWalk(EdgeWalk& walk) const {
   const StageManager* stage = _stageManager.get();
-  if (!stage || !stage->stageData() || !OnBoard(cell)) return;
-  EdgeWalk walk;
+  if (!stage || !stage->stageData()) return false;
   walk.width = stage->stageData()->boardWidth;
   walk.height = stage->stageData()->boardHeight;
-  walk.visited.assign(static_cast<std::size_t>(walk.width) * static_cast<std::size_t>(walk.height), 0);
-  walk.pending.push_back(cell);
+  if (walk.width <= 0 || walk.height <= 0) return false;
+  const std::size_t size = static_cast<std::size_t>(walk.width) * static_cast<std::size_t>(walk.height);
+  walk.visited.assign(size, 0);
+  walk.cells.assign(size, EdgeWalk::Cell{});
+  auto inside = [&](GridCell c) { return c.x >= 0 && c.y >= 0 && c.x < walk.width && c.y < walk.height; };
+  // Filled in the reverse of the lookups' preference, so the preferred one stays.
+  for (const auto& [c, belt] : _fixedConveyors) {
+    if (inside(c)) walk.cells[walk.Index(c)].belt = belt.get();
+  }
+  for (const auto& [c, belt] : shownState().conveyorBelts) {
+    if (inside(c)) walk.cells[walk.Index(c)].belt = belt.get();
+  }
+  for (const auto& [c, view] : _conveyorBelts) {
+    if (inside(c)) walk.cells[walk.Index(c)].view = view.get();
+  }
+  for (const auto& [c, view] : _fixedConveyorBelts) {
+    if (inside(c)) walk.cells[walk.Index(c)].view = view.get();
+  }
+  if (_stationManager) {
+    for (const auto& [c, piece] : _stationManager->_stationMap) {
+      if (inside(c)) walk.cells[walk.Index(c)].station = piece.get();
+    }
+  }
+  return true;
+}
+
+void ConveyorManager::RunWalk(EdgeWalk& walk) const {
   while (!walk.pending.empty()) {
     const GridCell next = walk.pending.back();
     walk.pending.pop_back();
@@ -568,28 +609,51 @@ void ConveyorManager::UpdateConveyorEdges(GridCell cell, const ConveyorBelt* /*b
   }
 }
 
+void ConveyorManager::UpdateConveyorEdges(GridCell cell, const ConveyorBelt* /*belt*/) {
+  if (!OnBoard(cell)) return;
+  EdgeWalk walk;
+  if (!PrepareWalk(walk)) return;
+  walk.pending.push_back(cell);
+  RunWalk(walk);
+}
+
+const ConveyorBelt* ConveyorManager::BeltAt(GridCell cell, const EdgeWalk* walk) const {
+  return walk ? walk->At(cell).belt : AnyBeltAt(cell);
+}
+
+const IBoardPiece* ConveyorManager::StationAt(GridCell cell, const EdgeWalk* walk) const {
+  if (walk) return walk->At(cell).station;
+  return _stationManager ? _stationManager->GetStation(cell).get() : nullptr;
+}
+
+bool ConveyorManager::NeighborIn(GridCell cell, Orientation direction, GridCell& neighbor, const EdgeWalk* walk) const {
+  if (!walk) return Neighbor(cell, direction, neighbor);
+  std::int32_t dx = 0, dy = 0;
+  Utilities::GetOrientationOffsets(direction, dx, dy);
+  if (dx == 0 && dy == 0) return false;
+  neighbor = {WrapAdd(cell.x, dx), WrapAdd(cell.y, dy)};
+  return neighbor.x >= 0 && neighbor.y >= 0 && neighbor.x < walk->width && neighbor.y < walk->height;
+}
+
 void ConveyorManager::VisitForEdges(GridCell cell, EdgeWalk& walk) const {
   if (walk.Visited(cell)) return;
   walk.Mark(cell);
-  if (const ConveyorBelt* belt = AnyBeltAt(cell)) {
-    if (BeltView* view = GetBeltView(cell)) {
-      view->SetEdgeState(EdgeStateVisiting(cell, belt->orientation, &walk));
-    } else {
-      EdgeStateVisiting(cell, belt->orientation, &walk);
-    }
+  const EdgeWalk::Cell& here = walk.At(cell);
+  if (const ConveyorBelt* belt = here.belt) {
+    const ConveyorEdgeState state = EdgeStateVisiting(cell, belt->orientation, &walk);
+    if (here.view) here.view->SetEdgeState(state);
     return;
   }
   // The cell was just emptied: its neighbours' rails and corners change.
   const StageManager* stage = _stageManager.get();
   for (Orientation d : kDirections) {
     GridCell n;
-    if (!Neighbor(cell, d, n)) continue;
-    if (AnyBeltAt(n)) {
+    if (!NeighborIn(cell, d, n, &walk)) continue;
+    const EdgeWalk::Cell& there = walk.At(n);
+    if (there.belt) {
       if (!walk.Visited(n)) walk.pending.push_back(n);
-    } else if (_stationManager) {
-      if (const auto piece = _stationManager->GetStation(n)) {
-        _stationManager->UpdateStationCorners(*stage->stageData(), n, *piece);
-      }
+    } else if (there.station) {
+      _stationManager->UpdateStationCorners(*stage->stageData(), n, *there.station);
     }
   }
 }
@@ -613,49 +677,47 @@ ConveyorEdgeState ConveyorManager::EdgeStateVisiting(GridCell cell, Orientation 
 
 bool ConveyorManager::ShowExitEdgeVisiting(GridCell cell, Orientation d, EdgeWalk* walk) const {
   GridCell n;
-  if (!Neighbor(cell, d, n)) return true;
-  if (AnyBeltAt(n)) {
+  if (!NeighborIn(cell, d, n, walk)) return true;
+  if (BeltAt(n, walk)) {
     if (walk && !walk->Visited(n)) walk->pending.push_back(n);
     return false;
   }
-  const auto piece = _stationManager ? _stationManager->GetStation(n) : nullptr;
+  const IBoardPiece* piece = StationAt(n, walk);
   if (!piece) return true;
   if (walk) _stationManager->UpdateStationCorners(*_stageManager->stageData(), n, *piece);
-  if (const auto* exit = dynamic_cast<const EndPoint*>(piece.get())) {
+  if (const auto* exit = dynamic_cast<const EndPoint*>(piece)) {
     return !(exit->orientation() == d || exit->TeleportId != 0);
   }
-  if (const auto* splitter = dynamic_cast<const TogglingConveyorBelt*>(piece.get())) return splitter->orientation != d;
-  if (dynamic_cast<const TurntableConveyorBelt*>(piece.get())) return false;
+  if (const auto* splitter = dynamic_cast<const TogglingConveyorBelt*>(piece)) return splitter->orientation != d;
+  if (dynamic_cast<const TurntableConveyorBelt*>(piece)) return false;
   return true;
 }
 
 bool ConveyorManager::ShowEdgeVisiting(GridCell cell, Orientation d, EdgeWalk* walk) const {
   const Orientation r = Reverse(d);
   GridCell n;
-  if (Neighbor(cell, d, n)) {
-    if (const ConveyorBelt* belt = AnyBeltAt(n)) {
+  if (NeighborIn(cell, d, n, walk)) {
+    if (const ConveyorBelt* belt = BeltAt(n, walk)) {
       if (walk && !walk->Visited(n)) walk->pending.push_back(n);
       if (belt->orientation == r) return false;
       GridCell beyond;
-      if (Neighbor(n, d, beyond) && _stationManager) {
-        const auto piece = _stationManager->GetStation(beyond);
-        const auto* pusher = dynamic_cast<const Pusher*>(piece.get());
+      if (NeighborIn(n, d, beyond, walk)) {
+        const auto* pusher = dynamic_cast<const Pusher*>(StationAt(beyond, walk));
         if (pusher && pusher->orientation() == r) return false;
       }
-    } else if (const auto piece = _stationManager ? _stationManager->GetStation(n) : nullptr) {
+    } else if (const IBoardPiece* piece = StationAt(n, walk)) {
       if (walk) _stationManager->UpdateStationCorners(*_stageManager->stageData(), n, *piece);
-      if (dynamic_cast<const TurntableConveyorBelt*>(piece.get())) return false;
-      if (const auto* splitter = dynamic_cast<const TogglingConveyorBelt*>(piece.get())) {
+      if (dynamic_cast<const TurntableConveyorBelt*>(piece)) return false;
+      if (const auto* splitter = dynamic_cast<const TogglingConveyorBelt*>(piece)) {
         return !(splitter->orientation == LeftOf(r) || splitter->orientation == RightOf(r));
       }
-      if (const auto* oven = dynamic_cast<const StartPoint*>(piece.get()); oven && oven->orientation() == r) {
+      if (const auto* oven = dynamic_cast<const StartPoint*>(piece); oven && oven->orientation() == r) {
         return false;
       }
     }
   }
   GridCell m;
-  if (!Neighbor(cell, r, m) || !_stationManager) return true;
-  const auto piece = _stationManager->GetStation(m);
-  const auto* pusher = dynamic_cast<const Pusher*>(piece.get());
+  if (!NeighborIn(cell, r, m, walk)) return true;
+  const auto* pusher = dynamic_cast<const Pusher*>(StationAt(m, walk));
   return !(pusher && pusher->orientation() == d);
 }

@@ -29,6 +29,7 @@
 #include "presentation/sound_effect_type.h"
 
 class BeltView;
+class IBoardPiece;
 class StageManager;
 class StationManager;
 
@@ -160,9 +161,16 @@ class ConveyorManager : public engine::Component {
   // The neighbour in `direction`, false off the board.
   bool Neighbor(GridCell cell, Orientation direction, GridCell& neighbor) const;
 
-  // The walk's pending cells (edge rails), kept to avoid reallocating.
+  // One refresh of the edge rails: the cells seen and still to visit.
   struct EdgeWalk;
+  // The walk's copy of the board; false without a board.
+  bool PrepareWalk(EdgeWalk& walk) const;
+  void RunWalk(EdgeWalk& walk) const;
   void VisitForEdges(GridCell cell, EdgeWalk& walk) const;
+  // Lookups through the walk's copy when there is one, else the maps.
+  const ConveyorBelt* BeltAt(GridCell cell, const EdgeWalk* walk) const;
+  const IBoardPiece* StationAt(GridCell cell, const EdgeWalk* walk) const;
+  bool NeighborIn(GridCell cell, Orientation direction, GridCell& neighbor, const EdgeWalk* walk) const;
   ConveyorEdgeState EdgeStateVisiting(GridCell cell, Orientation o, EdgeWalk* walk) const;
   bool ShowExitEdgeVisiting(GridCell cell, Orientation d, EdgeWalk* walk) const;
   bool ShowEdgeVisiting(GridCell cell, Orientation d, EdgeWalk* walk) const;

@@ -7,6 +7,11 @@
 #include "board/stage_data.h"
 #include "board/stage_parser.h"
 #include "board/board_services.h"
+#include "engine/core/files.h"
+#include "platform/console_helper.h"
+#include "platform/console_save_helper.h"
+#include "save/player_prefs_wrapper.h"
+#include "save/save_data.h"
 #include "save/save_manager.h"
 #include "tests/gameplay/stage_fixture.h"
 
@@ -175,6 +180,37 @@ TEST_F(ConveyorLayingTest, WithoutAStoredLayoutNothingChanges) {
   EXPECT_TRUE(game.events.events().empty());
   EXPECT_EQ(Editor(stage).stateCount(), states);
   EXPECT_EQ(stage.conveyorCount(), 1);
+}
+
+TEST_F(ConveyorLayingTest, AStoredLayoutThatDoesNotParseGivesFalseAndChangesNothing) {
+  // The save file as the game writes it, holding a win of "_t" whose layout
+  // text does not parse; the platform starts again over it.
+  SaveData record;
+  record.completedLevels = {"_t"};
+  record.completedLevelsLayouts = {"WinOrder: many; Plain\n-I-"};
+  record.completedLevelsIterations = {4};
+  const std::string progress = record.ToJson();
+  KWB::BlobTable table{{nullptr, std::make_shared<const KWB::Bytes>(progress.begin(), progress.end())}};
+  const KWB::Bytes file = KWB::WriteContainer(table, 0);
+  ASSERT_TRUE(engine::Files::WriteAllAtomic(game.dataPath() / "Dunmoor_Local_Save", std::string(file.begin(), file.end())));
+  KWB::ConsoleHelper::ResetForTests();
+  KWB::PlayerPrefsWrapper::ResetForTests();
+  SaveManager::ResetForTests();
+  StartPlatform();
+  ASSERT_TRUE(SaveManager::GetStageCompleted("_t"));  // the record was read
+
+  StageManager& stage = Build(kLine);
+  Lay(stage, {1, 0}, Orientation::Right);
+  game.events.Clear();
+  game.log.Clear();
+  const int states = Editor(stage).stateCount();
+  EXPECT_FALSE(stage.TryShowLastCompletedSolution());
+  EXPECT_TRUE(game.log.Contains(engine::LogType::Warning, "does not parse")) << game.LogLines(engine::LogType::Warning);
+  EXPECT_TRUE(game.events.events().empty());
+  EXPECT_EQ(Editor(stage).stateCount(), states);
+  EXPECT_EQ(stage.conveyorCount(), 1);
+  EXPECT_EQ(Facing(stage, {1, 0}), Orientation::Right);
+  EXPECT_FALSE(ConveyorManager::SkipEndPointConveyorSnapping);
 }
 
 TEST_F(ConveyorLayingTest, TheDeveloperEditorPathChangesTheRecordAndRegeneratesTheViews) {
