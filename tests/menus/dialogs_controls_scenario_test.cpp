@@ -1,8 +1,8 @@
 // The game scene as the player has it: the clear-save dialog wipes a save
 // with completed stages, after which world select offers stage 1-1 only, and
 // the controls screen remaps Undo to a new key through the keyboard; after a
-// restart in the same data folder the new key is Undo and the controls count
-// as remapped.
+// restart in the same data folder the new key is Undo, undoes a laid belt on
+// stage 1-1, and the controls count as remapped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,9 +14,11 @@
 #include "events/event_manager.h"
 #include "events/event_records.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/stage_manager.h"
 #include "gameplay/view_manager.h"
 #include "gameplay/world_selection_manager.h"
 #include "input/input_action_id.h"
+#include "input/input_manager.h"
 #include "input/world_select_input_manager.h"
 #include "menus/dialogs.h"
 #include "menus/game_menu_controls_controller.h"
@@ -156,6 +158,28 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
   game.StepFrame();
   EXPECT_FALSE(SaveManager::GetStageCompleted("Stage_1_1"));
   EXPECT_EQ(SaveManager::GetCurrentWorld(), 1);
+
+  // On stage 1-1 in the Game view, the new key undoes a laid belt.
+  ViewManager::instance()->GoToView(View::Game);
+  ASSERT_TRUE(game.StepUntil([] {
+    StageManager* s = GameplayManager::currentStage.get();
+    return s && !s->stageLoading();
+  }));
+  // The camera's move onto the board holds input until it ends.
+  ASSERT_TRUE(game.StepUntil([] { return !GameInput::InputManager::instance().ControlLocked(); }, 60 * 10));
+  StageManager& stage = *GameplayManager::currentStage;
+  std::optional<GridCell> empty;
+  for (std::int32_t y = 1; y + 1 < stage.stageData()->boardHeight && !empty; ++y) {
+    for (std::int32_t x = 1; x + 1 < stage.stageData()->boardWidth && !empty; ++x) {
+      if (!stage.SpaceOccupied({x, y})) empty = GridCell{x, y};
+    }
+  }
+  ASSERT_TRUE(empty);
+  stage.AddConveyorBelt(*empty, *empty, Orientation::Right, false, false);
+  ASSERT_EQ(stage.GetConveyorBelts().size(), 1u);
+  ASSERT_TRUE(stage.CanUndo());
+  Tap(game, Key::K);
+  EXPECT_TRUE(stage.GetConveyorBelts().empty()) << "K, now Undo, takes the belt back";
 }
 
 }  // namespace
