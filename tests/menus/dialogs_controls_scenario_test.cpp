@@ -120,7 +120,7 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
     EXPECT_EQ(game.events.Count("EvLoadStage"), 0u);
     EXPECT_EQ(game.events.Count("EvViewChanged"), 0u);
 
-    // The controls screen: down to the Undo row, confirm, press K, leave.
+    // The controls screen: down to the Undo row, confirm, press U, leave.
     auto* controls = engine::SceneManager::FindFirstObjectOfType<GameMenuControlsController>();
     ASSERT_NE(controls, nullptr);
     game.StepSeconds(0.5);
@@ -133,7 +133,7 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
     Tap(game, Key::Return);
     game.StepSeconds(0.2);
     ASSERT_TRUE(controls->inputMapper()->isRunning());
-    Tap(game, Key::K);
+    Tap(game, Key::U);
     EXPECT_FALSE(controls->inputMapper()->isRunning());
     game.StepSeconds(0.1);
     Tap(game, Key::Backspace);
@@ -150,11 +150,11 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
   EXPECT_TRUE(SettingsManager::controlsRemapped());
   auto undo = game.inputSystem.GetFirstElementMapWithAction(game.inputSystem.keyboard(), Id::UNDO);
   ASSERT_TRUE(undo);
-  EXPECT_EQ(undo->element, engine::InputElement::FromKey(Key::K));
-  game.input.PressKey(Key::K);
+  EXPECT_EQ(undo->element, engine::InputElement::FromKey(Key::U));
+  game.input.PressKey(Key::U);
   game.StepFrame();
   EXPECT_TRUE(game.inputSystem.GetButtonDown(Id::UNDO));
-  game.input.ReleaseKey(Key::K);
+  game.input.ReleaseKey(Key::U);
   game.StepFrame();
   EXPECT_FALSE(SaveManager::GetStageCompleted("Stage_1_1"));
   EXPECT_EQ(SaveManager::GetCurrentWorld(), 1);
@@ -178,8 +178,8 @@ TEST(DialogsAndControlsScenario, ClearTheSaveAndRemapUndoThenRestart) {
   stage.AddConveyorBelt(*empty, *empty, Orientation::Right, false, false);
   ASSERT_EQ(stage.GetConveyorBelts().size(), 1u);
   ASSERT_TRUE(stage.CanUndo());
-  Tap(game, Key::K);
-  EXPECT_TRUE(stage.GetConveyorBelts().empty()) << "K, now Undo, takes the belt back";
+  Tap(game, Key::U);
+  EXPECT_TRUE(stage.GetConveyorBelts().empty()) << "U, now Undo, takes the belt back";
 }
 
 }  // namespace
