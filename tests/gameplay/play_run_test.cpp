@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 
 #include "board/game_data_manager.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "gameplay/donut_manager.h"
 #include "gameplay/gameplay_hooks.h"
@@ -21,6 +23,8 @@
 #include "gameplay/station_manager.h"
 #include "presentation/donut_view.h"
 #include "presentation/music_manager.h"
+#include "presentation/sound_effect_manager.h"
+#include "presentation/station_views.h"
 #include "save/player_prefs_wrapper.h"
 #include "save/save_manager.h"
 #include "settings/settings_manager.h"
@@ -605,6 +609,150 @@ TEST_F(Controller, FastModeToggledWhilePausedRestartsTheRunSkipped) {
   EXPECT_EQ(simulation().StepNumber(), simulation().StepsForSimulationToComplete() - 2);
   settings->ToggleFastMode();
   EXPECT_FALSE(SettingsManager::GetFastMode());
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// The sources of the sound manager (pooled and own) playing one of the
+// effect's clips.
+bool Playing(SoundEffectType type) {
+  SoundEffectManager* sounds = SoundEffectManager::instance();
+  if (!sounds) return false;
+  for (const auto& effect : sounds->soundEffects) {
+    if (effect.type != type) continue;
+    auto ours = [&](const engine::AudioSource* source) {
+      return source && source->isPlaying() && source->clip() &&
+             std::find(effect.clips.begin(), effect.clips.end(), source->clip()) != effect.clips.end();
+    };
+    if (ours(effect.audioSource.get())) return true;
+    for (const auto& source : sounds->audioSources()) {
+      if (ours(source.get())) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(Controller, TheToggleAndTheResetPlayTheirSounds) {
+  SoundEffectManager* sounds = SoundEffectManager::instance();
+  ASSERT_NE(sounds, nullptr);
+  auto quiet = [&] {
+    for (const auto& effect : sounds->soundEffects) {
+      if (effect.audioSource) effect.audioSource->Stop();
+    }
+    for (const auto& source : sounds->audioSources()) {
+      if (source) source->Stop();
+    }
+    game.StepSeconds(1.0);  // past the effects' debounce
+  };
+  quiet();
+  // Nothing to run: no start and no sound.
+  GameplayManager::ToggleSimulation();
+  EXPECT_FALSE(GameplayManager::isPlaying);
+  EXPECT_FALSE(Playing(SoundEffectType::PowerUp));
+  Lay(kLineWin);
+  quiet();
+  GameplayManager::ToggleSimulation();
+  EXPECT_TRUE(GameplayManager::isPlaying);
+  EXPECT_TRUE(Playing(SoundEffectType::PowerUp));
+  EXPECT_FALSE(Playing(SoundEffectType::PowerDown));
+  GameplayManager::ToggleSimulation();
+  EXPECT_FALSE(GameplayManager::isPlaying);
+  EXPECT_TRUE(Playing(SoundEffectType::PowerDown));
+  quiet();
+  GameplayManager::Reset(true);
+  EXPECT_EQ(stage().conveyorCount(), 0);
+  EXPECT_TRUE(Playing(SoundEffectType::Reset));
+  // A reset with nothing to clear is silent.
+  quiet();
+  GameplayManager::Reset(false);
+  EXPECT_FALSE(Playing(SoundEffectType::Reset));
+}
+
+// A frosting station, a splitter and a turntable on one line.
+const std::string kMovingParts = "WinOrder: 1; Frosting\n-s---\n'-i+\"\n";
+
+TEST_F(Controller, AStopResetsTheToppingSplitterAndTurntableAnimations) {
+  BuildStage(kMovingParts, "_moving");
+  StationManager& stations = *stage().stationManager();
+  ASSERT_EQ(stations._stationViews.size(), 1u);
+  ASSERT_EQ(stations._togglerViews.size(), 1u);
+  ASSERT_EQ(stations._turntableViewMap.size(), 1u);
+  engine::Animator* stamp = stations._stationViews[0]->_animator.get();
+  ASSERT_NE(stamp, nullptr);
+  auto* splitter = dynamic_cast<TogglingStationView*>(stations._togglerViews[0].get());
+  auto* turntable = dynamic_cast<TogglingStationView*>(stations._turntableViewMap.begin()->second.get());
+  ASSERT_NE(splitter, nullptr);
+  ASSERT_NE(turntable, nullptr);
+  const std::optional<bool> splitterAtRest = splitter->currentState();
+  const std::optional<bool> turntableAtRest = turntable->currentState();
+
+  stage().StartSimulation(0, false);
+  stamp->SetTrigger(StampingStationView::STAMP_ID);
+  splitter->SetToggleState(!splitterAtRest.value_or(false));
+  turntable->SetToggleState(!turntableAtRest.value_or(false));
+  stage().StopSimulation();
+  EXPECT_FALSE(stamp->GetTrigger(StampingStationView::STAMP_ID));
+  EXPECT_EQ(splitter->currentState(), splitterAtRest);
+  EXPECT_EQ(turntable->currentState(), turntableAtRest);
+  EXPECT_EQ(splitter->_animator->GetInteger(TogglingStationView::STATE_ID),
+            static_cast<int>(TogglingStationView::StateOf(splitterAtRest)));
+  EXPECT_EQ(turntable->_animator->GetInteger(TogglingStationView::STATE_ID),
+            static_cast<int>(TogglingStationView::StateOf(turntableAtRest)));
+}
+
+// The stations stamp when the beat, shifted ahead by half their animation,
+// passes its middle: at speed 1 the track is then 0.375 - 0.16625 s into the beat.
+TEST_F(Controller, StationsStampOnTheShiftedHalfBeat) {
+  BuildStage("WinOrder: 1; Frosting\n-s---\n'---\"\n", "_frost");
+  Lay("-----\n'III\"\n");
+  engine::Animator* stamp = stage().stationManager()->_stationViews[0]->_animator.get();
+  ASSERT_NE(stamp, nullptr);
+  const std::string idle = stamp->currentStateName();
+  stage().StartSimulation(0, true);
+  const float at = 0.5f * MusicManager::TIME_PER_BEAT - StationManager::halfAnimationTime();
+  int firstStep = -1, stampedAt = -1;
+  for (int f = 0; f < 60 * 8 && stampedAt < 0; ++f) {
+    const int before = simulation().StepNumber();
+    game.StepFrame();
+    if (firstStep < 0 && simulation().StepNumber() != before) firstStep = f;
+    if (stamp->currentStateName() != idle) {
+      stampedAt = f;
+      EXPECT_GE(MusicManager::beatTime(), at - 1e-4f);
+      EXPECT_LT(MusicManager::prevBeatTime(), at + 1e-4f);
+    }
+  }
+  ASSERT_GE(firstStep, 0);
+  ASSERT_GT(stampedAt, firstStep);
+}
+
+// In a step frame the turntables show their state from before the step, and
+// the donuts stand where the step put them.
+TEST_F(Controller, AStepFrameTurnsTheTurntablesBeforeTheStepAndMovesTheDonutsAfter) {
+  BuildStage("WinOrder: 3; Plain\n-------\n-'---P-\n---+---\n-------\n-------\n", "_turn");
+  Lay("-------\n-'IJ-P-\n---+-*-\n---II*-\n-------\n");
+  StationManager& stations = *stage().stationManager();
+  ASSERT_EQ(stations._turntableViewMap.count({3, 2}), 1u);
+  auto* view = dynamic_cast<TogglingStationView*>(stations._turntableViewMap.at({3, 2}).get());
+  ASSERT_NE(view, nullptr);
+  const TurntableConveyorBelt& piece = *stage().stageData()->turntableConveyorBelts.at(0);
+  stage().StartSimulation(0, true);
+  int changes = 0;
+  for (int f = 0; f < 60 * 20 && stage().activeSimulationResult() == SimulationResult::None; ++f) {
+    const std::optional<bool> before = piece.toggle();
+    const int step = simulation().StepNumber();
+    game.StepFrame();
+    if (simulation().StepNumber() == step) continue;
+    changes += piece.toggle() != before;
+    EXPECT_EQ(view->currentState(), before) << "step " << simulation().StepNumber();
+    for (const auto& donut : simulation().donuts()) {
+      EXPECT_NE(stage().donutManager()->ViewOf(donut->ID()), nullptr) << "step " << simulation().StepNumber();
+    }
+  }
+  EXPECT_GT(changes, 0) << "no donut crossed the turntable";
 }
 
 }  // namespace
