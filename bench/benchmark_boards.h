@@ -4,32 +4,19 @@
 // stage format holds filled by one belt, and a busy board of every moving part.
 
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board/stage_data.h"
 #include "simulation/stage_simulation.h"
+#include "tools/stage_cells.h"
 
 namespace benchboards {
 
 // Lays a layout's belts as the player's, as the game does with a stored
 // solution: no belt on a cell that holds a piece of the stage, one per cell.
 inline void LayPlayerBelts(StageSimulation& simulation, const StageData& layout) {
-  const StageData& stage = *simulation.stageData();
-  std::set<std::pair<int, int>> taken;
-  auto add = [&taken](const auto& pieces) {
-    for (const auto& piece : pieces) taken.insert({piece->X(), piece->Y()});
-  };
-  add(stage.stations);
-  add(stage.pushers);
-  add(stage.fixedWalls);
-  add(stage.togglingConveyorBelts);
-  add(stage.turntableConveyorBelts);
-  add(stage.startPoints);
-  add(stage.endPoints);
-  add(stage.startingConveyorBelts);
+  auto taken = StageCells(*simulation.stageData());
   for (const auto& belt : layout.startingConveyorBelts) {
     if (!taken.insert({belt->X(), belt->Y()}).second) continue;
     simulation.conveyorBeltPieces().push_back(

@@ -1,6 +1,7 @@
 #pragma once
 // Cells that hold a piece of a stage: the layout editor lays no belt there.
-// Shared by the simulate command and the stage text fuzz target.
+// Shared by the simulate command, the content checks, the stage text fuzz
+// target and the benchmarks' boards.
 
 #include <unordered_set>
 

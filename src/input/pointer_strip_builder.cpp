@@ -78,7 +78,9 @@ void TurnIcon(RectTransform& face, bool forward) {
   Wedge(face, "Head", {-16 * side, 8}, 16, 28, forward);
 }
 
-struct ButtonSpec {
+// One button of the strip: its name, the controller field that holds it, its
+// icon and the operations its click, press and release call.
+struct StripButton {
   const char* name;
   engine::Ref<RectTransform> MouseControlsController::*field;
   void (*icon)(RectTransform&);
@@ -87,8 +89,8 @@ struct ButtonSpec {
   void (MouseControlsController::*release)();
 };
 
-RectTransform& AddButton(RectTransform& strip, MouseControlsController& controller, const ButtonSpec& spec) {
-  engine::GameObject& go = engine::CreateUiObject(spec.name, strip);
+RectTransform& AddButton(RectTransform& strip, MouseControlsController& controller, const StripButton& entry) {
+  engine::GameObject& go = engine::CreateUiObject(entry.name, strip);
   RectTransform& rect = *go.GetComponent<RectTransform>();
   rect.SetAnchors({1, 1}, {1, 1});
   rect.SetSizeDelta(kButtonSize);
@@ -98,7 +100,7 @@ RectTransform& AddButton(RectTransform& strip, MouseControlsController& controll
   face.shape = ImageShape::RoundedRectangle;
   face.cornerRadius = 28.0f;
   face.SetColor(kFaceColor);
-  spec.icon(rect);
+  entry.icon(rect);
 
   engine::Button& button = go.AddComponent<engine::Button>();
   button.targetGraphic = &face;
@@ -110,12 +112,12 @@ RectTransform& AddButton(RectTransform& strip, MouseControlsController& controll
       if (owner) (owner.get()->*operation)();
     };
   };
-  if (spec.click) button.onClick.AddListener(bind(spec.click));
+  if (entry.click) button.onClick.AddListener(bind(entry.click));
   StripButtonEvents& events = go.AddComponent<StripButtonEvents>();
-  events.onDown = bind(spec.press);
-  events.onUp = bind(spec.release);
+  events.onDown = bind(entry.press);
+  events.onUp = bind(entry.release);
   events.onEnter = bind(&MouseControlsController::PlayHoverSoundEffect);
-  controller.*spec.field = &rect;
+  controller.*entry.field = &rect;
   return rect;
 }
 
@@ -136,7 +138,7 @@ MouseControlsController& AddPointerStrip(engine::Scene& scene) {
   MouseControlsController& controller = canvasObject.AddComponent<MouseControlsController>();
   controller.displayMode = MouseControlsController::DisplayMode::Vertical;
   using C = MouseControlsController;
-  const ButtonSpec specs[] = {
+  const StripButton buttons[] = {
       {"Menu", &C::menuButton, MenuIcon, &C::OpenMenu, nullptr, nullptr},
       {"Play", &C::playButton, PlayIcon, &C::PlaySimulation, nullptr, nullptr},
       {"Stop", &C::stopButton, StopIcon, &C::StopSimulation, nullptr, nullptr},
@@ -145,7 +147,7 @@ MouseControlsController& AddPointerStrip(engine::Scene& scene) {
       {"Undo", &C::undoButton, [](RectTransform& r) { TurnIcon(r, false); }, &C::Undo, nullptr, nullptr},
       {"Redo", &C::redoButton, [](RectTransform& r) { TurnIcon(r, true); }, &C::Redo, nullptr, nullptr},
   };
-  for (const ButtonSpec& spec : specs) AddButton(strip, controller, spec);
+  for (const StripButton& entry : buttons) AddButton(strip, controller, entry);
   canvasObject.SetActive(true);
   return controller;
 }
