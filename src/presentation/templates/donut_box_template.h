@@ -10,7 +10,8 @@ namespace DonutBoxTemplate {
 inline constexpr const char* Name = "WorldSelect/DonutBox";
 inline constexpr int WORLD_COUNT = 12;
 inline constexpr int SLOT_COUNT = 12;
-inline constexpr int SLOTS_PER_ROW = 5;
+// As many as the looks' `donutsPerRow`, so a row move lands on the donut below.
+inline constexpr int SLOTS_PER_ROW = 4;
 // Registers the template once (later calls do nothing).
 void Register();
 }  // namespace DonutBoxTemplate
