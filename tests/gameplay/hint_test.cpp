@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board/conveyor_belt.h"
+#include "engine/core/files.h"
+#include "platform/achievement_type.h"
 #include "tests/gameplay/play_fixture.h"
+#include "tests/gameplay/stored_progress.h"
 
 namespace play_test {
 namespace {
@@ -29,6 +33,19 @@ class Hints : public PlayTest {
   }
 
   // The laid belts as "x,y,orientation" in cell order.
+  bool HintUnlocked() {
+    const SaveData stored = StoredProgress(game.dataPath());
+    const auto& a = stored.completedAchievements;
+    return std::find(a.begin(), a.end(), static_cast<std::int32_t>(KWB::AchievementType::ALittleHelp)) != a.end();
+  }
+  // Hint entries posted as engine analytics events.
+  std::size_t HintEntries() {
+    const auto text = engine::Files::ReadAll(game.dataPath() / "analytics-events.jsonl");
+    std::size_t count = 0;
+    for (std::size_t at = 0; text && (at = text->find("ShowHint", at)) != std::string::npos; ++at) ++count;
+    return count;
+  }
+
   std::vector<std::string> Layout() {
     std::vector<std::string> cells;
     for (const auto& belt : stage().GetConveyorBelts()) cells.push_back(Cell(*belt));
@@ -47,6 +64,8 @@ TEST_F(Hints, TheLevelsReadTheirResourcesAndStopAtTwo) {
   EXPECT_EQ(stage().conveyorCount(), 2);
   EXPECT_EQ(game.events.Count("EvHintUsed"), 1u);
   EXPECT_TRUE(GameplayManager::hasUsedHint);
+  EXPECT_TRUE(HintUnlocked());
+  EXPECT_EQ(HintEntries(), 1u);
   for (int request = 2; request <= 3; ++request) {
     GameplayManager::ShowHint(true);
     EXPECT_EQ(GameplayManager::CurrentHintLevel(), 2) << request;
@@ -97,6 +116,8 @@ TEST_F(Hints, AMissingOrBrokenResourceResetsAndRaisesTheLevelOnly) {
     EXPECT_EQ(game.events.Count("EvStageReset"), 1u) << c.name;
     EXPECT_EQ(game.events.Count("EvHintUsed"), 0u) << c.name;
     EXPECT_FALSE(GameplayManager::hasUsedHint) << c.name;
+    EXPECT_FALSE(HintUnlocked()) << c.name;
+    EXPECT_EQ(HintEntries(), 0u) << c.name;
     EXPECT_FALSE(ConveyorManager::SkipStatePushing) << c.name;
     if (c.write) {
       EXPECT_TRUE(game.log.Contains(engine::LogType::Error, "does not parse")) << c.name;

@@ -8,6 +8,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/input/scripted_input.h"
 #include "engine/text/rich_text.h"
 #include "events/event_manager.h"
@@ -90,6 +91,23 @@ TEST_F(Kiosk, TheWarningCountsDownFromFifteenToOneThenTheDemoRestarts) {
   EXPECT_FALSE(countdown().warningShown());
   EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
   EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
+  if (TitleRegistered()) {
+    EXPECT_EQ(ViewManager::currentView(), View::StartScreen);
+  }
+}
+
+TEST_F(Kiosk, TheKioskBootRestartsTheDemoAfterEightySecondsWithoutInput) {
+  game.WriteContent("Data/DemoSettings.json",
+                    R"({"demoMode": {"isActive": true, "_skipWorldSelect": true, "_blockSaving": true,
+                        "_demoRestartCountdown": true}})");
+  game.LoadScene("DemoBoot");
+  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
+  game.StepFrames(2);
+  ASSERT_TRUE(GameplayManager::demoMode().demoRestartCountdown());
+  Enter(1, 2);
+  const double start = engine::Time::unscaledTime();
+  ASSERT_TRUE(game.StepUntil([&] { return GameplayManager::currentStageNumber() == 1; }, 60 * 90));
+  EXPECT_NEAR(engine::Time::unscaledTime() - start, DemoResetController::COUNTDOWN_TO_RESET, 0.1);
   if (TitleRegistered()) {
     EXPECT_EQ(ViewManager::currentView(), View::StartScreen);
   }

@@ -20,6 +20,7 @@
 #include "save/save_data.h"
 #include "save/save_manager.h"
 #include "tests/gameplay/play_fixture.h"
+#include "tests/gameplay/stored_progress.h"
 #include "tests/save/container_bytes.h"
 
 namespace play_test {
@@ -57,27 +58,6 @@ class Parade : public PlayTest {
   void SetUp() override {
     WriteSave();
     Boot();
-  }
-
-  // The progress record as stored.
-  SaveData Stored() {
-    SaveManager::PushSaveData();
-    const auto text = engine::Files::ReadAll(game.dataPath() / "Dunmoor_Local_Save");
-    EXPECT_TRUE(text.has_value());
-    if (!text) return {};
-    // Format byte, then the preference blob and the progress text, each after its length.
-    std::size_t at = 1;
-    auto length = [&] {
-      std::uint32_t n = 0;
-      for (int i = 0; i < 4; ++i) n |= static_cast<std::uint32_t>(static_cast<unsigned char>((*text)[at + i])) << (8 * i);
-      at += 4;
-      return n;
-    };
-    at += length();
-    const std::uint32_t progress = length();
-    auto parsed = SaveData::FromJson(std::string_view(*text).substr(at, progress));
-    EXPECT_TRUE(parsed.record.has_value()) << parsed.error;
-    return parsed.record.value_or(SaveData{});
   }
 
   // One half board's crossing plus the spacing, as the parade spaces boards.
@@ -197,7 +177,7 @@ TEST_F(Parade, StoredLayoutsAndCountsAreReplayedSilentlyAndSafely) {
   }
   EXPECT_EQ(clamps, 1u);
   // Nothing the parade ran reached the player's totals or achievements.
-  const SaveData stored = Stored();
+  const SaveData stored = StoredProgress(game.dataPath());
   EXPECT_EQ(stored.totalNumberOfDonutsDelivered, kDonutTotal);
   EXPECT_EQ(stored.completedAchievements, (std::vector<std::int32_t>{1}));
 }
