@@ -296,6 +296,11 @@ void GameplayManager::OnEnable() {
 
 void GameplayManager::OnDisable() {
   // The engine stops the routines this component started; the handles go with them.
+  // A parade stopped this way (not by its end or a cancel) leaves no parade state behind.
+  if (_playbackRoutine.valid() && isPlayingBack) {
+    isPlayingBack = false;
+    if (GameplayHooks::setCursorVisibility) GameplayHooks::setCursorVisibility(true);
+  }
   _playbackRoutine = {};
   _playbackRoutines.clear();
 }

@@ -202,5 +202,19 @@ TEST_F(Parade, ACancelReachesWorldSelectAtOnceAndLeavingDestroysTheBoards) {
   EXPECT_EQ(ViewManager::currentView(), View::WorldSelect);
 }
 
+TEST_F(Parade, LeavingTheViewMidParadeLeavesNoParadeStateBehind) {
+  Enter(1, 8);
+  instanceOfController().StartPlayback();
+  game.StepSeconds(3.0);
+  ASSERT_TRUE(GameplayManager::isPlayingBack);
+  GameplayManager::GoToWorldSelect();  // as the pause menu's way out does
+  game.StepSeconds(1.5);
+  EXPECT_FALSE(GameplayManager::isPlayingBack);
+  EXPECT_TRUE(instanceOfController().playbackStages().empty());
+  // Back in the Game view, play goes on as usual.
+  Enter(1, 1);
+  EXPECT_FALSE(GameplayManager::isPlayingBack);
+}
+
 }  // namespace
 }  // namespace play_test
