@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/hook_call.h"
+#include "engine/core/live_changes.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -52,9 +53,11 @@ void Component::RefreshLifecycle() {
   bool shouldLive = active && enabled_;
   if (shouldLive && !live_) {
     live_ = true;
+    internal::NoteLiveChange();
     CallHook(*this, "OnEnable", [this] { OnEnable(); });
   } else if (!shouldLive && live_) {
     live_ = false;
+    internal::NoteLiveChange();
     StopAllRoutines();
     CallHook(*this, "OnDisable", [this] { OnDisable(); });
   }
@@ -65,6 +68,7 @@ void Component::BeginDestroy() {
   destroyed_ = true;
   if (live_) {
     live_ = false;
+    internal::NoteLiveChange();
     StopAllRoutines();
     CallHook(*this, "OnDisable", [this] { OnDisable(); });
   }

@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/hook_call.h"
+#include "engine/core/live_changes.h"
 #include "engine/core/log.h"
 #include "engine/core/online_services.h"
 #include "engine/core/time.h"
@@ -27,14 +28,26 @@ constexpr const char* kDontDestroyOnLoad = "DontDestroyOnLoad";
 // hook leaves it to the outer frame). Each call checks live_ first.
 int passDepth = 0;
 
-std::vector<Component*> LiveOf(const std::vector<std::unique_ptr<Scene>>& scenes) {
-  std::vector<Component*> live;
-  for (const auto& scene : scenes) {
-    for (const auto& go : scene->objects()) {
-      for (const auto& c : go->components()) {
-        if (c->isActiveAndEnabled()) live.push_back(c.get());
+// The live components in scene, object and component order, kept until what
+// is live or the order changes (internal::liveChanges): the walk over every
+// object and component cost more than the rest of the engine's frame on a
+// full board. A copy for each pass: a pass may change what is live, and a
+// frame stepped from a hook rebuilds the list under it.
+std::vector<Component*> LiveOf(const Engine* engine, const std::vector<std::unique_ptr<Scene>>& scenes) {
+  static const Engine* owner = nullptr;
+  static std::uint64_t builtAt = 0;
+  static std::vector<Component*> live;
+  if (owner != engine || builtAt != internal::liveChanges || live.empty()) {
+    live.clear();
+    for (const auto& scene : scenes) {
+      for (const auto& go : scene->objects()) {
+        for (const auto& c : go->components()) {
+          if (c->isActiveAndEnabled()) live.push_back(c.get());
+        }
       }
     }
+    owner = engine;
+    builtAt = internal::liveChanges;
   }
   return live;
 }
@@ -116,7 +129,7 @@ std::vector<Ref<Component>> Engine::LiveComponents() const {
 
 void Engine::StartNewComponents() {
   PassScope pass;
-  for (Component* c : LiveOf(scenes_)) {
+  for (Component* c : LiveOf(this, scenes_)) {
     if (c->live_ && !c->started_) {
       c->started_ = true;
       CallHook(*c, "Start", [&] { c->Start(); });
@@ -139,7 +152,7 @@ void Engine::RunFrame() {
     t.fixedStepCount += 1;
     {
       PassScope pass;
-      for (Component* c : LiveOf(scenes_)) {
+      for (Component* c : LiveOf(this, scenes_)) {
         if (c->live_ && c->started_) CallHook(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
       }
     }
@@ -149,14 +162,14 @@ void Engine::RunFrame() {
 
   {
     PassScope pass;
-    for (Component* c : LiveOf(scenes_)) {
+    for (Component* c : LiveOf(this, scenes_)) {
       if (c->live_ && c->started_) CallHook(*c, "Update", [&] { c->Update(); });
     }
   }
   routines_.Resume(RoutineScheduler::Pass::AfterUpdate);
   {
     PassScope pass;
-    for (Component* c : LiveOf(scenes_)) {
+    for (Component* c : LiveOf(this, scenes_)) {
       if (c->live_ && c->started_) CallHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
     }
   }

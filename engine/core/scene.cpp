@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_changes.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -29,9 +30,12 @@ Engine& RequireEngine() {
 
 }  // namespace
 
-Scene::Scene(std::string name, int handle) : name_(std::move(name)), handle_(handle) {}
+Scene::Scene(std::string name, int handle) : name_(std::move(name)), handle_(handle) { internal::NoteLiveChange(); }
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+  DestroyAll();
+  internal::NoteLiveChange();
+}
 
 GameObject& Scene::CreateGameObject(std::string name, Transform* parent, bool active) {
   Scene& owner = parent ? parent->gameObject().scene() : *this;
@@ -66,6 +70,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
   if (it == objects_.end()) return nullptr;
   std::unique_ptr<GameObject> owned = std::move(*it);
   objects_.erase(it);
+  internal::NoteLiveChange();
   return owned;
 }
 
@@ -73,6 +78,7 @@ void Scene::Adopt(std::unique_ptr<GameObject> object) {
   if (!object) return;
   object->scene_ = this;
   objects_.push_back(std::move(object));
+  internal::NoteLiveChange();
 }
 
 void Scene::MarkLoaded() {
@@ -86,6 +92,7 @@ void Scene::MarkLoaded() {
 void Scene::DestroyAll() {
   while (!roots_.empty()) DestroyImmediate(*roots_.front());
   objects_.clear();
+  internal::NoteLiveChange();
 }
 
 // --- SceneManager --------------------------------------------------------

@@ -58,9 +58,11 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 float& Animator::Slot(std::string_view name, AnimatorControllerParameterType type) const {
   static float ignored = 0.0f;
   int index = controller_ ? controller_->FindParameter(name) : -1;
-  if (index >= 0 && controller_->parameters()[index].type == type && index < static_cast<int>(values_.size())) {
-    return values_[index];
-  }
+  const bool known = index >= 0 && controller_->parameters()[index].type == type;
+  if (known && index < static_cast<int>(values_.size())) return values_[index];
+  ignored = 0.0f;
+  // Not enabled yet: enabling starts from the defaults anyway, so nothing is lost.
+  if (known) return ignored;
   if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
     warned_.emplace_back(name);
     Log::Warning("Animator", "Parameter '" + std::string(name) + "' does not exist with that type on " +

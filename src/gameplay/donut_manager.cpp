@@ -63,7 +63,7 @@ DonutView* DonutManager::CreateDonut(const Donut& donut, bool spawnIn) {
   engine::Transform& t = object->transform();
   t.SetParent(&grid->transform(), false);
   t.localPosition = glm::vec3(static_cast<float>(donut.X()), static_cast<float>(donut.Y()), 0.0f);
-  auto turn = [&](float degrees) { t.localRotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); };
+  auto turn = [&](float degrees) { view->SetTurn(degrees); };
   switch (SettingsManager::GetDonutRotationMode()) {
     case DonutRotationMode::Random:
       turn(PresentationRandom::Range(look->minDonutRotation, look->maxDonutRotation));

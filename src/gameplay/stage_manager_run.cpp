@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "gameplay/conveyor_manager.h"
 #include "gameplay/donut_manager.h"
+#include "gameplay/playback_trace.h"
 #include "gameplay/stage_manager.h"
 #include "gameplay/station_manager.h"
 #include "presentation/music_manager.h"
@@ -108,29 +109,41 @@ void StageManager::UpdateSimulation() {
   }
   if (!_simulationResumed) {
     _simulationResumed = true;
+    PlaybackTrace::Note(*this, PlaybackCall::UpdateDonutToppings);
     if (_donutManager) _donutManager->UpdateDonutToppings();
   }
   const float beat = MusicManager::beatTime();
   const float previous = MusicManager::prevBeatTime();
   const float move = DonutManager::moveTime();
   if (Phase(beat + move) < Phase(previous + move)) {
+    PlaybackTrace::Note(*this, PlaybackCall::AnimateSuperLateStations);
     if (_stationManager) _stationManager->AnimateSuperLateStations();
     _simulationHasRun = true;
+    PlaybackTrace::Note(*this, PlaybackCall::RunSimulationStep);
     _stageSimulation->RunSimulationStep(0);
-    if (_donutManager) {
-      _donutManager->MoveDonutsIntoPosition();
-      _donutManager->CheckDestroyDonuts();
-    }
+    PlaybackTrace::Note(*this, PlaybackCall::MoveDonutsIntoPosition);
+    if (_donutManager) _donutManager->MoveDonutsIntoPosition();
+    PlaybackTrace::Note(*this, PlaybackCall::CheckDestroyDonuts);
+    if (_donutManager) _donutManager->CheckDestroyDonuts();
+    PlaybackTrace::Note(*this, PlaybackCall::AnimateEarlyStations);
     if (_stationManager) _stationManager->AnimateEarlyStations();
   }
   if (!_simulationHasRun) return;
-  if (beat < previous && _stationManager) _stationManager->PlayBeatParticles();
+  if (beat < previous) {
+    PlaybackTrace::Note(*this, PlaybackCall::PlayBeatParticles);
+    if (_stationManager) _stationManager->PlayBeatParticles();
+  }
   if (Phase(beat) > 0.5f && Phase(previous) < 0.5f) {
+    PlaybackTrace::Note(*this, PlaybackCall::UpdateDonutToppings);
     if (_donutManager) _donutManager->UpdateDonutToppings();
+    PlaybackTrace::Note(*this, PlaybackCall::PlayOffBeatParticles);
     if (_stationManager) _stationManager->PlayOffBeatParticles();
   }
   const float half = StationManager::halfAnimationTime();
-  if (Phase(beat + half) > 0.5f && Phase(previous + half) < 0.5f && _stationManager) _stationManager->AnimateStations();
+  if (Phase(beat + half) > 0.5f && Phase(previous + half) < 0.5f) {
+    PlaybackTrace::Note(*this, PlaybackCall::AnimateStations);
+    if (_stationManager) _stationManager->AnimateStations();
+  }
 }
 
 std::optional<float> StageManager::StationSoundLevel() const {

@@ -2,6 +2,9 @@
 #include "gameplay/gameplay_manager.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/time.h"
 #include "presentation/material_manager.h"
@@ -28,6 +31,16 @@ void DonutView::ShowDonutWithToppings(std::uint8_t bits) {
   if (bits & 8) Show(_creamView, true);
   if (bits & 4) Show(_sprinklesView, true);
   if (bits & 2) Show(_frostingView, true);
+}
+
+void DonutView::SetTurn(float degrees) {
+  engine::Transform& t = _turnObject ? _turnObject->transform() : transform();
+  t.localRotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+float DonutView::turn() const {
+  const glm::quat q = _turnObject ? _turnObject->transform().localRotation : transform().localRotation;
+  return glm::degrees(2.0f * std::atan2(q.z, q.w));
 }
 
 void DonutView::SetDonutPosition(const Donut& donut) {

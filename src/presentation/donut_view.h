@@ -30,6 +30,9 @@ class DonutView final : public engine::Component {
   engine::Ref<engine::Renderer> _cakeRenderer, _frostingRenderer, _sprinklesRenderer, _whippedCreamRenderer,
       _cherryRederer;
   std::shared_ptr<engine::Material> _emptyCakeMaterial;
+  // What a turn about the board normal turns: the cell's middle, so a turned
+  // donut stays on its cell (the view's root has its pivot at the cell corner).
+  engine::Ref<engine::GameObject> _turnObject;
 
   void UpdateDonutToppings(const Donut& donut) { ShowDonutWithToppings(donut.VisitedStationsBits()); }
   void UpdateDonutToppings(std::uint8_t toppingBits) { ShowDonutWithToppings(toppingBits); }
@@ -44,6 +47,9 @@ class DonutView final : public engine::Component {
   void UpdateColors(const WorldViewData& worldData, bool donutEmpty);
 
   engine::Animator* animator() const { return _animator.get(); }
+  // The turn about the board normal, in degrees.
+  void SetTurn(float degrees);
+  float turn() const;
 
   void Awake() override;
   void OnDisable() override { _move = {}; }

@@ -80,17 +80,18 @@ void AddMaterialManager(engine::Scene& scene) {
 // Board input, which the gameplay controller enables with the Game view, and
 // the board cursor, hidden until a stage has loaded. The cursor lives in the
 // stages' own space: cell (x, y) at Utilities::GetWorldPosition.
-void AddBoardInput(engine::Scene& scene) {
-  scene.CreateGameObject("GameInput").AddComponent<GameInput::GameInputManager>();
+GameInput::GameInputManager& AddBoardInput(engine::Scene& scene) {
+  auto& board = scene.CreateGameObject("GameInput").AddComponent<GameInput::GameInputManager>();
   CursorTemplate::Register();
   engine::GameObject& cursorSpace = scene.CreateGameObject("BoardCursor");
   engine::Instantiate(*engine::Templates::Find(CursorTemplate::Name), &cursorSpace.transform());
+  return board;
 }
 
 // Inactive until the Game view shows it. The stages are built under their
 // container; the camera eases between the editing pose and a lower, tilted
 // pose while the factory runs.
-void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
+void AddGameplayController(engine::Scene& scene, GameSceneParts& parts, GameInput::GameInputManager& boardInput) {
   StageTemplates::RegisterAll();
   engine::GameObject& stages = scene.CreateGameObject("Stages");
   engine::GameObject& editPose = scene.CreateGameObject("CameraTarget");
@@ -105,6 +106,7 @@ void AddGameplayController(engine::Scene& scene, GameSceneParts& parts) {
   controller._stageContainer = &stages;
   controller._cameraTarget = &editPose;
   controller._cameraCoolTarget = &coolPose;
+  controller._inputManager = &boardInput;
   parts.viewObjects.push_back(engine::Ref<engine::GameObject>(&gameplay));
 }
 
@@ -125,7 +127,7 @@ void BuildGameScene(engine::Scene& scene) {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }
   ScenePlatformObjects(scene);
-  AddBoardInput(scene);
+  GameInput::GameInputManager& boardInput = AddBoardInput(scene);
   AddPointerStrip(scene);
   // Music, sound effects and the narration voice: before anything that reads the beat.
   PresentationAudio::AddAudioObjects(scene);
@@ -139,7 +141,7 @@ void BuildGameScene(engine::Scene& scene) {
   // Backdrop.
   AddBackdrop(scene, camera);
   // Gameplay controller.
-  AddGameplayController(scene, parts);
+  AddGameplayController(scene, parts, boardInput);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
   // Menus: the dialogs and the controls screen.

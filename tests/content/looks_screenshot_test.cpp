@@ -120,17 +120,31 @@ class ShownBoard {
     engine::MaterialPropertyBlock wallColors;
     wallColors.SetColor(engine::ShaderProperty::Color(), look_.colorWalls);
     wallColors.SetColor(engine::ShaderProperty::EmissionColor(), look_.emissiveWalls);
-    for (int y = 0; y < stage.boardHeight; ++y) {
-      for (int x = 0; x < stage.boardWidth; ++x) {
-        const bool ring = x == 0 || y == 0 || x == stage.boardWidth - 1 || y == stage.boardHeight - 1;
-        if (ring && !Occupied({x, y})) {
-          Put(BoardTemplates::WallSide, {x, y}).GetComponentsInChildren<engine::Renderer>().front()->SetPropertyBlock(
-              wallColors, 0);
-          wallCell = {x, y};
+    // As the stage builder lays them: a floor cell everywhere, the wall kerbs
+    // on the outer ring, the left side's along each cell's left edge.
+    const int w = stage.boardWidth, h = stage.boardHeight;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool ring = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        Put(BoardTemplates::Floor, {x, y}).GetComponent<FloorTileView>()->SetColors(
+            look_.colorFloorGeneric, look_.emissiveFloorGeneric, look_.colorGrout, look_.emissiveGrout);
+        if (!ring) {
+          if (!Occupied({x, y})) floorCell = {x, y};
+          continue;
+        }
+        const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+        engine::GameObject& wall = Put(corner ? BoardTemplates::WallCorner : BoardTemplates::WallSide, {x, y});
+        wall.GetComponentsInChildren<engine::Renderer>().front()->SetPropertyBlock(wallColors, 0);
+        auto* turn = wall.GetComponent<RotatableObject>();
+        if (corner) {
+          turn->RotateObject(x == 0 ? (y == 0 ? CornerWallOrientations::BottomLeft : CornerWallOrientations::TopLeft)
+                                    : (y == 0 ? CornerWallOrientations::BottomRight : CornerWallOrientations::TopRight));
         } else {
-          Put(BoardTemplates::Floor, {x, y}).GetComponent<FloorTileView>()->SetColors(
-              look_.colorFloorGeneric, look_.emissiveFloorGeneric, look_.colorGrout, look_.emissiveGrout);
-          if (!ring && !Occupied({x, y})) floorCell = {x, y};
+          turn->RotateObject(x == 0       ? SideWallOrientations::Left
+                             : x == w - 1 ? SideWallOrientations::Right
+                             : y == 0     ? SideWallOrientations::Bottom
+                                          : SideWallOrientations::Top);
+          if (x == 0 && !Occupied({x, y})) wallCell = {x, y};
         }
       }
     }
@@ -235,15 +249,16 @@ class LookPictures : public ::testing::Test {
     EXPECT_TRUE(window->Screenshot((folder / fmt::format("World{:02}.png", world)).string()));
     int pw = 0, ph = 0;
     EXPECT_TRUE(window->renderer().ReadPixels(pw, ph, picture.rgba));
-    auto sample = [&](const char* what, GridCell cell) {
+    auto sample = [&](const char* what, GridCell cell, float across = 0.5f, float height = 0.0f) {
       if (cell.x < 0) return;
-      glm::vec3 s = camera.WorldToScreenPoint({cell.x + 0.5f, cell.y + 0.5f, 0});
+      glm::vec3 s = camera.WorldToScreenPoint({cell.x + across, cell.y + 0.5f, -height});
       int x = std::clamp(static_cast<int>(s.x), 0, pw - 1), y = std::clamp(static_cast<int>(s.y), 0, ph - 1);
       std::size_t i = (static_cast<std::size_t>(ph - 1 - y) * pw + x) * 4;
       picture.samples.emplace_back(what, Color::FromBytes(picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]));
     };
     sample("floor", board.floorCell);
-    sample("walls", board.wallCell);
+    // On the kerb's cap (half a cell high), along the cell's left edge.
+    sample("walls", board.wallCell, 0.15f, 0.5f);
     sample("belt", board.beltCell);
     sample("oven", board.ovenCell);
     sample("exit", board.exitCell);

@@ -82,6 +82,42 @@ TEST_F(LifecycleTest, ActivationReachesChildrenAndEnableHappensInsideSetActive) 
   EXPECT_EQ(Take(), (Hooks{"p:OnEnable", "c:OnEnable"}));  // Awake only once
 }
 
+// The frame keeps its list of live components between frames: every change
+// of what is live, or of the order objects are met in, shows in the next pass.
+TEST_F(LifecycleTest, TheKeptLiveListFollowsEveryChangeBetweenFrames) {
+  GameObject& a = scene.CreateGameObject("a");
+  Recorder& ra = a.AddComponent<Recorder>(log, "a");
+  GameObject& b = scene.CreateGameObject("b");
+  b.AddComponent<Recorder>(log, "b");
+  engine.StepFrame(0.0);
+  Take();
+  auto updates = [&] {
+    engine.StepFrame(0.0);
+    Hooks seen;
+    for (const std::string& h : Take()) {
+      if (h.ends_with(":Update")) seen.push_back(h.substr(0, h.find(':')));
+    }
+    return seen;
+  };
+  EXPECT_EQ(updates(), (Hooks{"a", "b"}));
+  EXPECT_EQ(updates(), (Hooks{"a", "b"}));
+  ra.SetEnabled(false);
+  EXPECT_EQ(updates(), (Hooks{"b"}));
+  ra.SetEnabled(true);
+  b.SetActive(false);
+  EXPECT_EQ(updates(), (Hooks{"a"}));
+  b.SetActive(true);
+  a.AddComponent<Recorder>(log, "a2");
+  EXPECT_EQ(updates(), (Hooks{"a", "a2", "b"}));
+  // A move to the persistent scene puts the object after this scene's.
+  SceneManager::DontDestroyOnLoad(a);
+  EXPECT_EQ(updates(), (Hooks{"b", "a", "a2"}));
+  // Destroyed at the frame's end: updated once more, then gone.
+  Destroy(b);
+  EXPECT_EQ(updates(), (Hooks{"b", "a", "a2"}));
+  EXPECT_EQ(updates(), (Hooks{"a", "a2"}));
+}
+
 TEST_F(LifecycleTest, DisabledComponentAwakesButIsNotEnabledOrUpdated) {
   GameObject& go = scene.CreateGameObject("a", nullptr, false);
   Recorder& r = go.AddComponent<Recorder>(log, "a");

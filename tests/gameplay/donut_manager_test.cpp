@@ -132,11 +132,7 @@ TEST_F(DonutManagerTest, MoveAndStationAnimationTimesFollowTheSpeedMultiplier) {
 }
 
 // The turn about z in degrees, in [0, 360).
-float AngleOf(const DonutView& view) {
-  const glm::quat q = view.transform().localRotation;
-  const float degrees = glm::degrees(2.0f * std::atan2(q.z, q.w));
-  return std::fmod(degrees + 720.0f, 360.0f);
-}
+float AngleOf(const DonutView& view) { return std::fmod(view.turn() + 720.0f, 360.0f); }
 
 TEST_F(DonutManagerTest, FixedRotationTurnsDonutsByIdOverTheLooksAngles) {
   // The shipped title look with four fixed angles.
@@ -151,7 +147,14 @@ TEST_F(DonutManagerTest, FixedRotationTurnsDonutsByIdOverTheLooksAngles) {
   std::map<int, float> angles;
   for (int i = 0; i < 9; ++i) {
     Step();
-    for (const auto& donut : simulation->donuts()) angles[donut->ID()] = AngleOf(*donuts->ViewOf(donut->ID()));
+    for (const auto& donut : simulation->donuts()) {
+      const DonutView& view = *donuts->ViewOf(donut->ID());
+      angles[donut->ID()] = AngleOf(view);
+      // Turned about the cell's middle: the donut stays on its cell.
+      const glm::vec3 cake = view.transform().parent()->InverseTransformPoint(view._cakeView->transform().position());
+      EXPECT_NEAR(cake.x, view.transform().localPosition.x + 0.5f, 1e-4f) << donut->ID();
+      EXPECT_NEAR(cake.y, view.transform().localPosition.y + 0.5f, 1e-4f) << donut->ID();
+    }
   }
   const int base = simulation->donuts().front()->ID();
   ASSERT_TRUE(angles.count(base + 3) && angles.count(base + 7));

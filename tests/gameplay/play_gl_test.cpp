@@ -19,10 +19,11 @@
 namespace play_test {
 namespace {
 
-// A line under a frosting station into a wall before the exit: the donuts are
-// frosted on their way and the first one jams at the wall.
-const std::string kFrostJam = "WinOrder: 3; Frosting\n-s-----\n'----1\"\n";
-const std::string kFrostJamLayout = "-------\n'IIII1\"\n";
+// A line under a frosting station into a wall before the exit, the oven and
+// the exit in the wall ring as on the shipped stages: the donuts are frosted
+// on their way and the first one jams at the wall.
+const std::string kFrostJam = "WinOrder: 3; Frosting\n-------\n--s----\n'----1\"\n-------\n";
+const std::string kFrostJamLayout = "-------\n-------\n'IIII1\"\n-------\n";
 
 class PlayGl : public PlayTest {};
 
@@ -60,7 +61,7 @@ TEST_F(PlayGl, DonutsBetweenCellsWithTheirToppingsThenAFlashingJam) {
   ASSERT_TRUE(StepUntilResult());
   EXPECT_EQ(stage().activeSimulationResult(), SimulationResult::Jammed);
   game.StepSeconds(0.3);
-  EXPECT_TRUE(OffendingPointManager::IsOffendingPoint({4, 0}));
+  EXPECT_TRUE(OffendingPointManager::IsOffendingPoint({4, 1}));
   EXPECT_TRUE(window->Screenshot((dir / "run_jammed.png").string()));
   ui.reset();
   window.reset();

@@ -20,7 +20,9 @@
 #include "gameplay/donut_manager.h"
 #include "gameplay/gameplay_hooks.h"
 #include "gameplay/offending_point_manager.h"
+#include "gameplay/playback_trace.h"
 #include "gameplay/station_manager.h"
+#include "input/game_input_manager.h"
 #include "presentation/donut_view.h"
 #include "presentation/music_manager.h"
 #include "presentation/sound_effect_manager.h"
@@ -202,6 +204,17 @@ TEST_F(PlayScenario, AQuickRoundTripLeavesOneLiveStage) {
   EXPECT_EQ(instanceOfController()._stageContainer->transform().childCount(), 1u);
 }
 
+// The game scene fills the controller's settings with its own objects.
+TEST_F(PlayScenario, TheControllersSettingsNameTheScenesObjects) {
+  GameplayManager& controller = instanceOfController();
+  EXPECT_NE(controller._stageTemplate, nullptr);
+  EXPECT_TRUE(controller._stageContainer);
+  EXPECT_TRUE(controller._cameraTarget);
+  EXPECT_TRUE(controller._cameraCoolTarget);
+  ASSERT_NE(GameInput::GameInputManager::instance(), nullptr);
+  EXPECT_EQ(controller._inputManager.get(), GameInput::GameInputManager::instance());
+}
+
 }  // namespace
 }  // namespace play_test
 
@@ -344,6 +357,90 @@ TEST_F(StageRun, BeatTableAtSixtyFramesASecond) {
   EXPECT_GT(none, 0);
   EXPECT_LT(none, 120);
   GameplayManager::speedModifier = 1;
+}
+
+// A run started just past a step point: the beat, the half beat and the
+// shifted half beat all pass before its first step, and nothing follows them
+// until a step has run. Each step frame then calls in a fixed order.
+TEST_F(StageRun, AStepFrameCallsInOrderAndNothingFollowsTheBeatBeforeTheFirstStep) {
+  const float beatLength = MusicManager::TIME_PER_BEAT;
+  auto phase = [&](float t) { return std::fmod(t, beatLength) / beatLength; };
+  const float stepPoint = beatLength - DonutManager::moveTime();
+  ASSERT_TRUE(game.StepUntil([&] {
+    const float into = phase(MusicManager::beatTime()) * beatLength;
+    return into > stepPoint + 0.01f && into < stepPoint + 0.08f;
+  }));
+  struct Frame {
+    std::vector<PlaybackCall> calls;
+    float beat = 0, previous = 0;
+  };
+  std::vector<Frame> frames(1);
+  PlaybackTrace::observer = [&](const StageManager& s, PlaybackCall call) {
+    if (&s == &stage()) frames.back().calls.push_back(call);
+  };
+  struct Unset {
+    ~Unset() { PlaybackTrace::observer = nullptr; }
+  } unset;
+  stage().StartSimulation(0, true);
+  for (int f = 0; f < 45 * 4; ++f) {
+    game.StepFrame();
+    frames.back().beat = MusicManager::beatTime();
+    frames.back().previous = MusicManager::prevBeatTime();
+    frames.emplace_back();
+  }
+  frames.pop_back();
+
+  using C = PlaybackCall;
+  const std::vector<C> stepCalls{C::AnimateSuperLateStations, C::RunSimulationStep, C::MoveDonutsIntoPosition,
+                                 C::CheckDestroyDonuts, C::AnimateEarlyStations};
+  auto crossed = [&](const Frame& f, float shift, float point) {
+    return phase(f.beat + shift) > point && phase(f.previous + shift) < point;
+  };
+  const float half = StationManager::halfAnimationTime();
+  // The first frame shows the toppings, then nothing until the first step.
+  EXPECT_EQ(frames[0].calls, std::vector<C>{C::UpdateDonutToppings});
+  auto stepsIn = [](const Frame& f) { return std::ranges::count(f.calls, C::RunSimulationStep); };
+  std::size_t first = 1;
+  while (first < frames.size() && stepsIn(frames[first]) == 0) ++first;
+  ASSERT_LT(first, frames.size());
+  bool beatWrapped = false, halfBeat = false, shiftedHalfBeat = false;
+  for (std::size_t f = 1; f < first; ++f) {
+    EXPECT_TRUE(frames[f].calls.empty()) << "frame " << f << " before the first step";
+    beatWrapped |= frames[f].beat < frames[f].previous;
+    halfBeat |= crossed(frames[f], 0, 0.5f);
+    shiftedHalfBeat |= crossed(frames[f], half, 0.5f);
+  }
+  EXPECT_TRUE(beatWrapped && halfBeat && shiftedHalfBeat) << "the run did not start just past a step point";
+
+  // From the first step on: each frame's calls are the step's five (on a step
+  // frame), then the beat's, the half beat's and the shifted half beat's.
+  int steps = 0, beats = 0, halves = 0, stamps = 0;
+  for (std::size_t f = first; f < frames.size(); ++f) {
+    const Frame& frame = frames[f];
+    std::vector<C> expected;
+    if (stepsIn(frame) > 0) {
+      expected = stepCalls;
+      ++steps;
+    }
+    if (frame.beat < frame.previous) {
+      expected.push_back(C::PlayBeatParticles);
+      ++beats;
+    }
+    if (crossed(frame, 0, 0.5f)) {
+      expected.insert(expected.end(), {C::UpdateDonutToppings, C::PlayOffBeatParticles});
+      ++halves;
+    }
+    if (crossed(frame, half, 0.5f)) {
+      expected.push_back(C::AnimateStations);
+      ++stamps;
+    }
+    EXPECT_EQ(frame.calls, expected) << "frame " << f;
+  }
+  EXPECT_GE(steps, 3);
+  EXPECT_EQ(steps, simulation().StepNumber());
+  EXPECT_GE(beats, 3);
+  EXPECT_GE(halves, 3);
+  EXPECT_GE(stamps, 3);
 }
 
 }  // namespace

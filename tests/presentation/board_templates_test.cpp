@@ -222,6 +222,27 @@ TEST_F(BoardTemplatesTest, TheFloorWritesEachCellIntoOneSurface) {
   EXPECT_EQ(surface->cellCount(), 2);
 }
 
+// A stage rebuilt within one frame: the old board is still alive when its
+// pooled tiles are taken for the new one, and they must paint the new board.
+TEST_F(BoardTemplatesTest, APooledFloorTilePaintsTheBoardItIsTakenFor) {
+  const engine::Template* floor = engine::Templates::Find(BoardTemplates::Floor);
+  engine::GameObject& oldBoard = scene.CreateGameObject("Old");
+  engine::GameObject& newBoard = scene.CreateGameObject("New");
+  auto take = [&](engine::GameObject& board) {
+    engine::GameObject* tile = Pooling::InstancePool::GetObj(floor);
+    tile->transform().SetParent(&board.transform(), false);
+    tile->transform().localPosition = {1, 1, 0};
+    tile->GetComponent<FloorTileView>()->SetColors(Color(1, 1, 1, 1), {}, Color(0.5f, 0.5f, 0.5f, 1), {});
+    return tile;
+  };
+  engine::GameObject* tile = take(oldBoard);
+  Pooling::InstancePool::ReleaseObj(tile);
+  ASSERT_EQ(take(newBoard), tile);
+  ASSERT_NE(newBoard.GetComponent<BoardFloorSurface>(), nullptr);
+  EXPECT_EQ(newBoard.GetComponent<BoardFloorSurface>()->cellCount(), 1);
+  EXPECT_EQ(oldBoard.GetComponent<BoardFloorSurface>()->cellCount(), 0);
+}
+
 // The offscreen window and world 1's shipped look, for the drawn checks.
 class BoardTemplatesGlTest : public BoardTemplatesTest {
  protected:

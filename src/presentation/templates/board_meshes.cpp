@@ -50,13 +50,45 @@ const std::shared_ptr<engine::Mesh>& CornerPiece() {
   return Cached([] { return engine::Meshes::Box({0.1f, 0.1f, 0.14f}); });
 }
 
+// The walls stand on the outer ring of cells, where the stage's ovens and exits
+// also sit: each piece is a kerb along the cell's outer side, low and narrow
+// enough that a piece on the same cell stays in view. Unturned, the side
+// piece runs along the left side and the corner piece along the left and
+// bottom sides; RotatableObject turns them to their orientation.
+namespace {
+constexpr float kKerbWidth = 0.3f;
+constexpr float kKerbHeight = 0.45f;
+constexpr float kCapInset = 0.04f;
+constexpr float kCapHeight = 0.06f;
+
+// A kerb of `length` along y, its outer face at x = -0.5, its middle at y = `middle`.
+void AddKerb(MeshBuilder& b, float length, float middle) {
+  const float x = -0.5f + kKerbWidth / 2;
+  b.AddBox(0, {kKerbWidth, length, kKerbHeight}, At(x, middle, -kKerbHeight / 2));
+  b.AddBox(0, {kKerbWidth - 2 * kCapInset, length - 2 * kCapInset, kCapHeight},
+           At(x, middle, -kKerbHeight - kCapHeight / 2));
+}
+}  // namespace
+
 const std::shared_ptr<engine::Mesh>& Wall() {
   return Cached([] {
     MeshBuilder b;
-    // A block with a narrower cap: the step reads as a bevel at board scale, in 24 triangles.
-    b.AddBox(0, {1.0f, 1.0f, 0.72f}, At(0, 0, -0.36f));
-    b.AddBox(0, {0.88f, 0.88f, 0.08f}, At(0, 0, -0.76f));
-    return b.Build("wall");
+    AddKerb(b, 1.0f, 0.0f);
+    return b.Build("wall side");
+  });
+}
+
+const std::shared_ptr<engine::Mesh>& WallCorner() {
+  return Cached([] {
+    MeshBuilder b;
+    AddKerb(b, 1.0f, 0.0f);
+    // The bottom run, turned a quarter so it lies along x, meeting the left run.
+    const float length = 1.0f - kKerbWidth;
+    const float y = -0.5f + kKerbWidth / 2, x = -0.5f + kKerbWidth + length / 2;
+    b.AddBox(0, {length, kKerbWidth, kKerbHeight}, At(x, y, -kKerbHeight / 2));
+    b.AddBox(0, {length - kCapInset, kKerbWidth - 2 * kCapInset, kCapHeight},
+             At(x - kCapInset / 2, y, -kKerbHeight - kCapHeight / 2));
+    return b.Build("wall corner");
   });
 }
 

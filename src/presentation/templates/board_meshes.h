@@ -16,8 +16,9 @@ namespace BoardMeshes {
 const std::shared_ptr<engine::Mesh>& Belt();
 const std::shared_ptr<engine::Mesh>& BeltRail();
 const std::shared_ptr<engine::Mesh>& CornerPiece();
-// A bevelled block, a few dozen triangles.
+// Bevelled kerbs along a ring cell's outer side (side) or two sides (corner), 24 and 48 triangles.
 const std::shared_ptr<engine::Mesh>& Wall();
+const std::shared_ptr<engine::Mesh>& WallCorner();
 // Slots 0 body, 1 topping head, 2 pillar.
 const std::shared_ptr<engine::Mesh>& ToppingStation();
 // Slots 0 base, 1 paddle.

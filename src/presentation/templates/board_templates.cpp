@@ -125,6 +125,9 @@ std::shared_ptr<const AnimatorController> StateController(float bothDown, float 
 }
 
 // Spawn in grows the donut from nothing; leaving shrinks it (a wrong donut with a shake).
+// The torus lies flat on the board.
+const glm::quat kDonutLying = glm::angleAxis(-glm::half_pi<float>(), glm::vec3(1, 0, 0));
+
 std::shared_ptr<const AnimatorController> DonutController() {
   static const auto controller = [] {
     auto c = std::make_shared<AnimatorController>();
@@ -152,7 +155,9 @@ std::shared_ptr<const AnimatorController> DonutController() {
                  {"spawnOutFailure", 0.4f, false,
                   [](GameObject& go, float t) {
                     go.transform().localScale = glm::vec3(std::max(0.0f, 1 - t / 0.4f));
-                    go.transform().localRotation = glm::angleAxis(0.4f * std::sin(t * 40.0f), glm::vec3(0, 1, 0));
+                    // Rocks while it lies on the board.
+                    go.transform().localRotation =
+                        kDonutLying * glm::angleAxis(0.4f * std::sin(t * 40.0f), glm::vec3(0, 0, 1));
                   },
                   {}},
                  1.0f,
@@ -220,6 +225,7 @@ void BuildBelt(GameObject& root) {
 }
 
 void BuildWall(GameObject& root) { Part(View(root), "Wall", BoardMeshes::Wall(), 1); }
+void BuildWallCorner(GameObject& root) { Part(View(root), "Wall", BoardMeshes::WallCorner(), 1); }
 
 void BuildFloor(GameObject& root) { root.AddComponent<FloorTileView>(); }
 
@@ -336,10 +342,13 @@ void BuildHat(GameObject& root) {
 }
 
 void BuildDonut(GameObject& root) {
-  GameObject& body = Child(root, "Donut", {0.5f, 0.5f, -0.3f});
-  body.transform().localRotation = glm::angleAxis(-glm::half_pi<float>(), glm::vec3(1, 0, 0));
+  // Turned about the cell's middle, so a turned donut stays on its cell.
+  GameObject& turn = Child(root, "Turn", {0.5f, 0.5f, 0.0f});
+  GameObject& body = Child(turn, "Donut", {0.0f, 0.0f, -0.3f});
+  body.transform().localRotation = kDonutLying;
   body.AddComponent<Animator>(DonutController());
   auto& donut = root.AddComponent<DonutView>();
+  donut._turnObject = &turn;
   MeshRenderer& cake = Part(body, "Cake", BoardMeshes::DonutCake(), 1);
   MeshRenderer& frosting = Part(body, "Frosting", BoardMeshes::DonutFrosting(), 1);
   MeshRenderer& sprinkles = Part(body, "Sprinkles", BoardMeshes::DonutSprinkles(), 1);
@@ -387,7 +396,7 @@ void RegisterAll() {
                                  true});
   };
   add(Belt, BuildBelt);
-  add(WallCorner, BuildWall);
+  add(WallCorner, BuildWallCorner);
   add(WallSide, BuildWall);
   add(Floor, BuildFloor);
   add(FrostingStation, BuildToppingStation<FrostingStationMaterialController>);
@@ -497,4 +506,7 @@ void FloorTileView::SetFloorColor(const engine::Color& tile, const engine::Color
 void FloorTileView::OnDisable() {
   if (_written && _surface) _surface->RemoveCell(_writtenCell);
   _written = false;
+  // Back in its pool: taken again, the tile may lie on another board while
+  // this one is still alive (a stage rebuilt within one frame).
+  _surface = nullptr;
 }

@@ -125,6 +125,22 @@ TEST_F(AnimatorTest, EnablingAgainRestoresDefaultsAndUnknownNamesWarnOnce) {
   EXPECT_EQ(animator->GetInteger("State"), 0);
 }
 
+// A view set up before its object is first active (a template being built):
+// known parameters are taken without a warning, and enabling starts from the defaults.
+TEST_F(AnimatorTest, AnAnimatorNotYetEnabledTakesKnownParametersSilently) {
+  LogCapture log;
+  GameObject& go = scene.CreateGameObject("Template", nullptr, false);
+  Animator& idle = go.AddComponent<Animator>(StampController(events));
+  idle.SetInteger("State", 1);
+  idle.SetFloat("SpeedMultiplier", 4.0f);
+  EXPECT_EQ(log.Count(LogType::Warning), 0u);
+  idle.SetTrigger("Nope");
+  EXPECT_EQ(log.Count(LogType::Warning), 1u);
+  go.SetActive(true);
+  EXPECT_EQ(idle.GetInteger("State"), 0);
+  EXPECT_EQ(idle.GetFloat("SpeedMultiplier"), 1.0f);
+}
+
 TEST_F(AnimatorTest, TimelineFiresEventsOnceAndTellsItsEnd) {
   GameObject& go = scene.CreateGameObject("Intro", nullptr, false);
   Timeline& t = go.AddComponent<Timeline>();
