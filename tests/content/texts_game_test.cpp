@@ -15,15 +15,19 @@
 #include "engine/localization/localized_text.h"
 #include "engine/render/screen.h"
 #include "engine/text/rich_text.h"
+#include "engine/text/world_text.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_types.h"
 #include "gameplay/view_manager.h"
+#include "gameplay/world_selection_manager.h"
 #include "guidance/guidance_record.h"
 #include "guidance/narrative_display_controller.h"
 #include "input/glyph_manager.h"
 #include "input/input_action_id.h"
 #include "input/input_manager.h"
 #include "menus/popup_window_controller.h"
+#include "presentation/donut_box_view.h"
+#include "scenes/game_scenes.h"
 #include "tests/support/scene_harness.h"
 #include "tools/content_checks.h"
 
@@ -91,6 +95,7 @@ class TextsInTheGame : public ::testing::Test {
       if (!go->activeInHierarchy() || !go->GetComponent<engine::LocalizedText>()) continue;
       auto* text = go->GetComponent<engine::RichText>();
       if (!text) continue;
+      ++labelsSeen_;
       if (std::string overflow = Overflow(*text); !overflow.empty()) {
         faults_ += where + ": " + go->name() + " " + overflow + "\n";
       }
@@ -99,6 +104,7 @@ class TextsInTheGame : public ::testing::Test {
 
   SceneHarness game;
   std::string faults_;
+  int labelsSeen_ = 0;
 
  private:
   std::shared_ptr<engine::IDisplay> previousDisplay_;
@@ -182,7 +188,30 @@ TEST_F(TextsInTheGame, EveryScreenInEachLanguageShowsItsTermsInsideTheirBoxes) {
     }
     Look(language + " guidance lines");
   }
+  EXPECT_GT(labelsSeen_, 40) << "the walk saw the windows' labels";
   EXPECT_TRUE(faults_.empty()) << faults_;
+}
+
+// World select titles the box with the world's name, and with the demo
+// world's own while the kiosk serves the demo worlds.
+TEST(WorldTitles, TheBoxShowsTheNormalOrTheDemoWorldsTitle) {
+  for (const auto& [boot, term] : {std::pair{GameScenes::BOOT_NO_VIDEO, "UI/WorldSelect/World1"},
+                                   std::pair{GameScenes::DEMO_BOOT, "UI/WorldSelect/DemoWorld1"}}) {
+    SCOPED_TRACE(boot);
+    SceneHarness game;
+    game.LoadScene(boot);
+    ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs(GameScenes::MOBILE_SCENE); }));
+    game.StepSeconds(1.0);
+    ViewManager::instance()->GoToView(View::WorldSelect);
+    auto* worldSelect = dynamic_cast<WorldSelectionManager*>(ViewManager::instance()->Controller(View::WorldSelect));
+    ASSERT_NE(worldSelect, nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return !worldSelect->viewTransitioning() && !worldSelect->loadingWorld(); }));
+    DonutBoxView* box = worldSelect->currentBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->_worldDisplay, nullptr);
+    EXPECT_FALSE(box->_worldDisplay->text().empty());
+    EXPECT_EQ(box->_worldDisplay->text(), engine::Localization::GetTranslation(term));
+  }
 }
 
 }  // namespace
