@@ -774,7 +774,7 @@ std::vector<StageProblem> CheckCatalogue(const fs::path& contentRoot) {
   std::vector<StageProblem> problems;
   const Catalogue catalogue = ReadCatalogue(contentRoot, problems);
   for (auto check : {CheckShape, CheckValidation, CheckFrames, CheckSolutions, CheckMechanicsOrder, CheckTitleMenuAndDemo,
-                     CheckAchievements, CheckDifficulty, CheckLooks}) {
+                     CheckAchievements, CheckDifficulty, CheckLooks, CheckTexts, CheckGuidanceAndCredits}) {
     for (StageProblem& problem : check(catalogue)) problems.push_back(std::move(problem));
   }
   return problems;

@@ -1,19 +1,21 @@
 #pragma once
 // The checks over a whole content folder: the catalogue's shape, every stage
 // text, hint and solution, the order of mechanics, the title, menu and demo
-// stages, the committed difficulty report and the world looks. `glazeworks-stage validate
+// stages, the committed difficulty report, the world looks and the texts. `glazeworks-stage validate
 // --catalogue` prints their problems; the content suite runs each check as
 // its own test. One thread (the stage parser keeps static state).
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "board/stage_validation.h"
+#include "engine/localization/terms_table.h"
 
 struct StageData;
 
@@ -66,6 +68,19 @@ std::vector<StageProblem> CheckDifficulty(const Catalogue& catalogue);
 // (from the generated content root), four donuts a row, a donut template and
 // three teleporter colours.
 std::vector<StageProblem> CheckLooks(const Catalogue& catalogue);
+// The texts: the terms table has every language below, every term a text in
+// each and the same {Name} parameters in each; the world titles (normal and
+// demo) and the interruption lines name terms it holds.
+inline constexpr const char* LANGUAGES[] = {"English", "French"};
+std::vector<StageProblem> CheckTexts(const Catalogue& catalogue);
+// The guidance record and the credits record (once shipped) read as JSON and
+// name only terms the table holds. Whether the game's loader takes every
+// guidance entry is the game's own test.
+std::vector<StageProblem> CheckGuidanceAndCredits(const Catalogue& catalogue);
+// The terms table of the folder; what its parser refuses goes to `problems`.
+engine::TermsTable ReadTermsTable(const Catalogue& catalogue, std::vector<StageProblem>& problems);
+// The {Name} parameters of a text, as the localisation answers them.
+std::set<std::string> TextParameters(std::string_view text);
 // All of them, in that order.
 std::vector<StageProblem> CheckCatalogue(const std::filesystem::path& contentRoot);
 

@@ -1,6 +1,7 @@
 #include "engine/localization/localization.h"
 
 #include <algorithm>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +28,8 @@ struct State {
   std::vector<Listener> localizeListeners;
   std::vector<Listener> languageListeners;
   Localization::ListenerId nextId = 1;
+  // (language, term) pairs already reported missing, so a text asked every frame logs once.
+  std::set<std::pair<std::string, std::string>> reportedMissing;
 };
 
 State& state() {
@@ -72,6 +75,7 @@ bool Localization::LoadTerms() {
 bool Localization::LoadTermsFromText(std::string_view csv, std::string_view source) {
   State& s = state();
   s.table = ParseTermsTable(csv, source);
+  s.reportedMissing.clear();
   if (s.table.languages.empty()) {
     Log::Warning("Localization", std::string(source) + " names no languages");
     s.current.clear();
@@ -90,6 +94,7 @@ void Localization::Reset() {
   s.texts.clear();
   s.localizeListeners.clear();
   s.languageListeners.clear();
+  s.reportedMissing.clear();
 }
 
 const std::string& Localization::CurrentLanguage() { return state().current; }
@@ -127,7 +132,13 @@ std::string Localization::GetTranslation(std::string_view term, bool applyParame
   State& s = state();
   int column = LanguageIndex(s.current);
   auto it = s.table.terms.find(term);
-  if (column < 0 || it == s.table.terms.end()) return {};
+  if (column < 0) return {};
+  if (it == s.table.terms.end() || it->second[static_cast<std::size_t>(column)].empty()) {
+    if (!term.empty() && s.reportedMissing.emplace(s.current, std::string(term)).second) {
+      Log::Warning("Localization", "Missing term " + std::string(term) + " in " + s.current);
+    }
+    return {};
+  }
   std::string text = it->second[static_cast<std::size_t>(column)];
   if (applyParameters) text = ApplyParameters(text);
   if (fixForRightToLeft && IsRightToLeft(s.current)) text = ToVisualOrder(text);

@@ -47,7 +47,8 @@ class Localization {
   static bool HasLanguage(std::string_view language);
   static bool IsRightToLeft(std::string_view language);
 
-  // The term in the current language; empty when the term or its cell is missing.
+  // The term in the current language; empty when the term or its cell is
+  // missing, which is logged once per term and language.
   static std::string GetTranslation(std::string_view term, bool applyParameters = true, bool fixForRightToLeft = true);
   static bool HasTerm(std::string_view term);
   static std::vector<std::string> GetTermsList();

@@ -54,7 +54,10 @@ void DonutBoxView::OnEnable() {
     _cloudParticles->Play();
     if (!SettingsManager::ShouldShowBackgroundEffects()) _cloudParticles->Pause();
   }
-  if (_worldDisplay) _worldDisplay->SetText(boxTerm.empty() ? std::string() : engine::Localization::GetTranslation(boxTerm));
+  const bool demoTitle = GameplayManager::demoMode().useDemoWorlds() && !demoBoxTerm.empty() &&
+                         engine::Localization::HasTerm(demoBoxTerm);
+  const std::string& term = demoTitle ? demoBoxTerm : boxTerm;
+  if (_worldDisplay) _worldDisplay->SetText(term.empty() ? std::string() : engine::Localization::GetTranslation(term));
 }
 
 void DonutBoxView::OnDisable() { EventBus::EventManager::Unsubscribe<&DonutBoxView::OnStageSelected>(this); }

@@ -37,6 +37,8 @@ class DonutBoxView final : public engine::Component {
   // One per donut slot, in donut order; a slot may have none.
   std::vector<engine::Ref<engine::Renderer>> lockVisuals;
   std::string boxTerm;
+  // The title while the kiosk serves the demo worlds; boxTerm when this is empty or has no text.
+  std::string demoBoxTerm;
 
   DonutBoxView();
 

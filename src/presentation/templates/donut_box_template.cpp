@@ -135,9 +135,10 @@ void BuildSlot(GameObject& box, DonutBoxView& view, int index) {
       &lock.AddComponent<engine::MeshRenderer>(LockMesh(), std::vector{BoardMaterials::Lit()}));
 }
 
-void Build(GameObject& root, const std::string& term) {
+void Build(GameObject& root, const std::string& term, const std::string& demoTerm) {
   auto& view = root.AddComponent<DonutBoxView>();
   view.boxTerm = term;
+  view.demoBoxTerm = demoTerm;
   GameObject& body = Child(root, "Box");
   view._boxRenderer = &body.AddComponent<engine::MeshRenderer>(
       BoxMesh(), std::vector{BoardMaterials::Lit(), BoardMaterials::Lit(), BoardMaterials::Lit()});
@@ -174,10 +175,12 @@ void Build(GameObject& root, const std::string& term) {
 void Register() {
   if (engine::Templates::Find(Name)) return;
   BoardTemplates::RegisterAll();
-  engine::Templates::Register({Name, [](GameObject& root) { Build(root, ""); }, true});
+  engine::Templates::Register({Name, [](GameObject& root) { Build(root, "", ""); }, true});
   for (int world = 1; world <= WORLD_COUNT; ++world) {
     const std::string term = "UI/WorldSelect/World" + std::to_string(world);
-    engine::Templates::Register({Name + std::to_string(world), [term](GameObject& root) { Build(root, term); }, true});
+    const std::string demoTerm = "UI/WorldSelect/DemoWorld" + std::to_string(world);
+    engine::Templates::Register(
+        {Name + std::to_string(world), [term, demoTerm](GameObject& root) { Build(root, term, demoTerm); }, true});
   }
 }
 

@@ -6,7 +6,8 @@
 
 namespace DonutBoxTemplate {
 // The box without a title; world n's box is Name + n ("WorldSelect/DonutBox1"),
-// titled with the term "UI/WorldSelect/World" + n.
+// titled with the term "UI/WorldSelect/World" + n ("UI/WorldSelect/DemoWorld" + n
+// while the kiosk serves the demo worlds, for the worlds that have one).
 inline constexpr const char* Name = "WorldSelect/DonutBox";
 inline constexpr int WORLD_COUNT = 12;
 inline constexpr int SLOT_COUNT = 12;
