@@ -32,6 +32,7 @@
 #include "engine/render/gl/gl_ui_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
+#include "build_version.h"
 #include "gameplay/boot.h"
 #include "input/input_action_id.h"
 #include "scenes/game_scenes.h"

@@ -10,6 +10,7 @@
 #include "events/event_records.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/quality_hooks.h"
+#include "menus/start_manager.h"
 #include "platform/console_helper.h"
 #include "platform/kwb_input_util.h"
 #include "save/save_manager.h"
@@ -78,8 +79,11 @@ engine::Routine ViewManager::ToggleShadowsLater(View view) {
   AutoShadowToggler::ToggleShadowsWhenApplicable(view != View::StartScreen);
 }
 
-// The title screen's start area comes back with the title screen itself.
-void ViewManager::GoToStartScreen() { GoToView(View::StartScreen); }
+// The title screen opens on its start area again.
+void ViewManager::GoToStartScreen() {
+  if (StartManager* title = StartManager::instance()) title->ForgetBeenInMenu();
+  GoToView(View::StartScreen);
+}
 
 void ViewManager::Update() {
   KWB::KWBInputUtil::UpdateInputStatusForConsoles();

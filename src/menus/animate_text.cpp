@@ -34,6 +34,17 @@ void AnimateText::StartAnimating() {
   if (disableRender) text->SetRenderingEnabled(false);
 }
 
+void AnimateText::SetAnimating(const std::vector<engine::Ref<AnimateText>>& texts, bool on) {
+  for (const engine::Ref<AnimateText>& text : texts) {
+    if (!text) continue;
+    if (on) {
+      text->StartAnimating();
+    } else {
+      text->StopAnimating();
+    }
+  }
+}
+
 void AnimateText::StopAnimating() {
   _animating = false;
   engine::RichText* text = Text();

@@ -26,6 +26,8 @@ class AnimateText : public engine::Component {
 
   void StartAnimating();
   void StopAnimating();
+  // Starts or stops every live text of an entry.
+  static void SetAnimating(const std::vector<engine::Ref<AnimateText>>& texts, bool on);
   void UpdateText(bool useOffset);
 
   void OnEnable() override;

@@ -1,24 +1,22 @@
 #include "menus/menu_button.h"
 
-#include <unordered_set>
-
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/input/input_system.h"
 #include "gameplay/gameplay_manager.h"
 #include "menus/animate_text.h"
+#include "menus/entry_navigation.h"
 #include "menus/menu_controller_base.h"
 #include "menus/menu_services.h"
 
-namespace {
-
-// Player 0: the engine's one input system. A touch reports itself as the mouse.
-bool LastControllerIsMouse() {
+bool EntryNavigation::LastControllerIsMouse() {
   const engine::InputSystem* player = engine::InputSystem::Current();
   const engine::Controller* last = player ? player->GetLastActiveController() : nullptr;
   return last && last->kind == engine::ControllerKind::Mouse;
 }
 
+namespace {
+using EntryNavigation::LastControllerIsMouse;
 }  // namespace
 
 void MenuButton::Awake() {
@@ -54,15 +52,11 @@ engine::Routine MenuButton::StopAnimatingLater() {
 }
 
 void MenuButton::StartAnimating() {
-  for (const engine::Ref<AnimateText>& text : _textAnimations) {
-    if (text) text->StartAnimating();
-  }
+  AnimateText::SetAnimating(_textAnimations, true);
 }
 
 void MenuButton::StopAnimating() {
-  for (const engine::Ref<AnimateText>& text : _textAnimations) {
-    if (text) text->StopAnimating();
-  }
+  AnimateText::SetAnimating(_textAnimations, false);
 }
 
 void MenuButton::UseClick() {
@@ -80,20 +74,8 @@ void MenuButton::UseRight() {
   onRight.Invoke();
 }
 
-// Follows one kind of link to the first entry whose own object is active.
-// The walk remembers what it passed, so any loop ends: back at the start it
-// answers the start when active, a loop elsewhere answers none.
 MenuButton* MenuButton::Walk(engine::Ref<MenuButton> MenuNavigation::*link) {
-  std::unordered_set<const MenuButton*> passed{this};
-  MenuButton* at = this;
-  while (true) {
-    MenuButton* next = (at->navigationInfo.*link).get();
-    if (!next) return nullptr;
-    if (next == this) return next->gameObject().activeSelf() ? next : nullptr;
-    if (next->gameObject().activeSelf()) return next;
-    if (!passed.insert(next).second) return nullptr;
-    at = next;
-  }
+  return EntryNavigation::WalkToActiveEntry(this, [link](MenuButton& at) { return (at.navigationInfo.*link).get(); });
 }
 
 MenuButton* MenuButton::GetNextButtonDown() { return Walk(&MenuNavigation::selectOnDown); }

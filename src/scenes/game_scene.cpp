@@ -20,6 +20,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/physics_raycaster.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/offending_point_manager.h"
 #include "gameplay/templates/stage_template.h"
@@ -40,6 +41,7 @@
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
+#include "scenes/title_screen.h"
 #include "scenes/world_select_view.h"
 
 namespace GameScenes {
@@ -126,7 +128,7 @@ void BuildGameScene(engine::Scene& scene) {
   } else {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }
-  ScenePlatformObjects(scene);
+  ScenePlatformObjects(scene).SetWorldRaycaster(&engine::PhysicsRaycaster::Shared());
   GameInput::GameInputManager& boardInput = AddBoardInput(scene);
   AddPointerStrip(scene);
   // Music, sound effects and the narration voice: before anything that reads the beat.
@@ -152,6 +154,8 @@ void BuildGameScene(engine::Scene& scene) {
   GuidanceScene::Build(scene);
   // World select.
   AddWorldSelectView(scene, parts.viewObjects);
+  // Title screen.
+  AddTitleScreen(scene, parts.viewObjects);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
 }

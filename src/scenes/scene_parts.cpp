@@ -11,10 +11,11 @@
 
 namespace GameScenes {
 
-void ScenePlatformObjects(engine::Scene& scene) {
+engine::EventSystem& ScenePlatformObjects(engine::Scene& scene) {
   engine::GameObject& events = scene.CreateGameObject("EventSystem");
-  events.AddComponent<engine::EventSystem>();
+  engine::EventSystem& system = events.AddComponent<engine::EventSystem>();
   events.AddComponent<engine::PointerToUi>();
+  return system;
 }
 
 void AddAnalyticsRelay(engine::Scene& scene) {

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 namespace engine {
+class EventSystem;
 class RectTransform;
 class RichText;
 class Scene;
@@ -14,8 +15,8 @@ class Scene;
 namespace GameScenes {
 
 // What every scene holds for the platform: the UI's event system with the
-// pointer hand-off.
-void ScenePlatformObjects(engine::Scene& scene);
+// pointer hand-off; returns the event system.
+engine::EventSystem& ScenePlatformObjects(engine::Scene& scene);
 
 // The hosted analytics relay every boot scene holds.
 void AddAnalyticsRelay(engine::Scene& scene);

@@ -17,6 +17,7 @@
 #include "gameplay/boot.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/view_manager.h"
+#include "menus/start_manager.h"
 #include "platform/console_helper.h"
 #include "platform/game_operations.h"
 #include "platform/garbage_collection_manager.h"
@@ -237,7 +238,11 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
   game.StepSeconds(60.0);
   EXPECT_TRUE(game.ActiveSceneIs(GameScenes::MOBILE_SCENE));
   EXPECT_EQ(game.log.Count(engine::LogType::Error), 0u) << game.LogLines(engine::LogType::Error);
-  EXPECT_EQ(game.log.Count(engine::LogType::Warning), 0u) << game.LogLines(engine::LogType::Warning);
+  // The title's endless factory asks for more deliveries than it can count, on
+  // purpose (it must never win); the stage check says so once, when it is built.
+  std::size_t warnings = game.log.Count(engine::LogType::Warning);
+  if (game.log.Contains(engine::LogType::Warning, "stage \"Title Stage\" (Data/Stages/Title): WinOrder count 1000")) --warnings;
+  EXPECT_EQ(warnings, 0u) << game.LogLines(engine::LogType::Warning);
 
   // Into the Game view: its controller's object is shown and the current stage is built.
   ViewManager::instance()->GoToView(View::Game);
@@ -245,8 +250,10 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
   ASSERT_NE(GameplayManager::instance(), nullptr);
   EXPECT_TRUE(GameplayManager::instance()->gameObject().activeInHierarchy());
   EXPECT_EQ(game.events.Lines(),
-            (std::vector<std::string>{"EvViewChanged(view=Game)", "EvCurrentWorldSet(worldNumber=1)",
-                                      "EvLoadStage(stageData=Stage_1_1)", "EvStageLoaded(stageData=Stage_1_1)"}));
+            (std::vector<std::string>{"EvLoadStage(stageData=Title Stage)", "EvWorldColorsSet(worldNumber=0)",
+                                      "EvStageLoaded(stageData=Title Stage)", "EvViewChanged(view=Game)",
+                                      "EvCurrentWorldSet(worldNumber=1)", "EvLoadStage(stageData=Stage_1_1)",
+                                      "EvStageLoaded(stageData=Stage_1_1)"}));
 }
 
 // What a menu of a later issue will rely on: a finger on the screen reaches a
@@ -293,11 +300,11 @@ TEST(GameBootTest, AGameSceneLoadedAgainOpensOnTheStartScreenAndKeepsTheForcedRe
   ASSERT_TRUE(game.ActiveSceneIs(GameScenes::MOBILE_SCENE));
   EXPECT_EQ(ViewManager::currentView(), View::StartScreen);
   ViewManager::instance()->GoToView(View::Game);
-  // The new manager answers the forced return (the title screen, which would
-  // take the view, comes later: until then the manager refuses it).
-  game.log.Clear();
+  // The new manager answers the forced return: back to the title's start area.
   KWB::ConsoleHelper::OnForceReturnToPressAScreen.Invoke();
-  EXPECT_TRUE(game.log.Contains(engine::LogType::Error, "No view controller is registered for StartScreen"));
+  EXPECT_EQ(ViewManager::currentView(), View::StartScreen);
+  ASSERT_NE(StartManager::instance(), nullptr);
+  EXPECT_EQ(StartManager::instance()->currentArea(), StartAreaType::Menu) << "the phone's start area";
 }
 
 TEST(GameBootTest, TheKioskBootEntersTheGameSceneWithTheKioskFlagsOn) {

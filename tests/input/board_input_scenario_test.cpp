@@ -22,7 +22,9 @@
 #include "input/cursor_manager.h"
 #include "input/game_input_manager.h"
 #include "input/input_manager.h"
+#include "menus/start_manager.h"
 #include "platform/phone_build.h"
+#include "presentation/camera_controller.h"
 #include "tests/input/board_input_fakes.h"
 #include "tests/support/player_finger.h"
 #include "tests/support/scene_harness.h"
@@ -49,6 +51,12 @@ class BoardInputScenario : public ::testing::TestWithParam<bool> {
     game.LoadScene("BootNoVideo");
     ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs(GetParam() ? "MobileScene" : "GameScene"); }));
     game.StepSeconds(1.0);
+    // The test board stands in front of the title: the camera has ended its
+    // flight to the menu, and the title's entries are put away so that the
+    // touches reach the board alone.
+    ASSERT_TRUE(game.StepUntil([] { return !CameraController::isTransitioning(); }));
+    ASSERT_NE(StartManager::instance(), nullptr);
+    StartManager::instance()->gameObject().SetActive(false);
     board = GameInputManager::instance();
     cursor = CursorManager::instance();
     ASSERT_NE(board, nullptr) << "the game scene places board input";

@@ -26,6 +26,7 @@
 #include "presentation/donut_box_view.h"
 #include "save/save_manager.h"
 #include "settings/settings_manager.h"
+#include "tests/menus/saved_progress.h"
 #include "tests/support/scene_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_report.h"
@@ -48,14 +49,6 @@ void StartGame(testing_support::SceneHarness& game) {
   game.LoadScene("BootNoVideo");
   ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
   game.StepSeconds(1.0);
-}
-
-nlohmann::ordered_json ProgressInFile(const std::filesystem::path& dataPath) {
-  std::optional<std::string> file = engine::Files::ReadAll(dataPath / "Dunmoor_Local_Save");
-  if (!file) return nullptr;
-  const KWB::BaseRuntimeConfig* config = KWB::BaseRuntimeConfig::Get();
-  KWB::Bytes bytes(file->begin(), file->end());
-  return save_tool::Dump(bytes, config ? config->SaveSlots : KWB::BaseRuntimeConfig::BuildDefault().SaveSlots)["progress"];
 }
 
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -149,7 +149,7 @@ TEST_F(CinematicTest, TheOutroReturnsToTheTitleAndKicksOffTheCreditsOnlyThere) {
     Run(1.1);
     EXPECT_FALSE(CinematicController::outroCinematicIsPlaying);
     EXPECT_TRUE(SaveManager::GetHasSeenOutro());
-    EXPECT_EQ(log.Contains(engine::LogType::Info, "Credits requested (review after: yes)"), c.rolls);
+    EXPECT_EQ(log.Contains(engine::LogType::Info, "Rolling the credits (review after: yes)"), c.rolls);
   }
 }
 

@@ -56,6 +56,8 @@ TEST_F(GameSceneScenario, CameraIntroAndWorldChangePlayInTheGameScene) {
   game.LoadScene("BootNoVideo");
   ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
   game.StepFrames(2);
+  // The title's flight to its menu ends first.
+  ASSERT_TRUE(game.StepUntil([] { return !CameraController::isTransitioning(); }));
   CameraController* camera = CameraController::instance();
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(ScrimController::instance(), nullptr);

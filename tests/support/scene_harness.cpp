@@ -104,7 +104,7 @@ SceneHarness::~SceneHarness() {
 void SceneHarness::UseTestContent() {
   const std::filesystem::path shipped = engine::Resources::ContentRoot();
   testContent_ = std::make_unique<TempDir>();
-  for (const char* folder : {"Audio", "Input", "Localization", "Data/WorldViewData"}) {
+  for (const char* folder : {"Audio", "Input", "Localization", "Data/WorldViewData", "Data/Credits.json"}) {
     std::error_code ec;
     std::filesystem::create_directories((testContent_->path() / folder).parent_path(), ec);
     std::filesystem::copy(shipped / folder, testContent_->path() / folder, std::filesystem::copy_options::recursive, ec);

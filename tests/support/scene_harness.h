@@ -13,7 +13,7 @@
 //   game.input.Touch(540, 960);
 //
 // Content: the shipped folder, or (UseTestContent) a fresh folder holding the
-// shipped audio, input and text tables and world looks, into which a test writes a tiny
+// shipped audio, input and text tables, world looks and credits, into which a test writes a tiny
 // catalogue and its stage texts. Generated sounds still come from the
 // generated-content root.
 
@@ -53,8 +53,8 @@ class SceneHarness {
   SceneHarness& operator=(const SceneHarness&) = delete;
 
   // ---- Content ----------------------------------------------------------------
-  // A fresh content folder with the shipped audio, input and text tables and
-  // world looks; the studio data and the catalogue are the test's to write.
+  // A fresh content folder with the shipped audio, input and text tables, world
+  // looks and credits; the studio data and the catalogue are the test's to write.
   void UseTestContent();
   // Writes a file under the content root (the test folder).
   void WriteContent(const std::string& relativePath, const std::string& text);

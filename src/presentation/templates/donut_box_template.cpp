@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/text/font_asset.h"
 #include "engine/text/world_text.h"
+#include "menus/title_widgets.h"
 #include "presentation/donut_box_view.h"
 #include "presentation/templates/board_meshes.h"
 #include "presentation/templates/board_templates.h"
@@ -168,6 +169,7 @@ void Build(GameObject& root, const std::string& term, const std::string& demoTer
   text.SetFontSize(48.0f);
   text.SetAlignment(engine::TextAnchor::MiddleCenter);
   view._worldDisplay = &text;
+  TitleWidgets::AddWorldArrows(root, kWidth / 2 + 0.8f);
 }
 
 }  // namespace

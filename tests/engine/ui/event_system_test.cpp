@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
+#include "engine/render/physics.h"
+#include "engine/ui/physics_raycaster.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_tweens.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -124,6 +127,56 @@ TEST_F(EventSystemTest, WorldObjectsGetPointerEventsWhereNoUiIsHit) {
   events->PointerDown();
   events->PointerUp();
   EXPECT_EQ(Take(), (Events{"box:Enter", "box:Down", "box:Up", "box:Click"}));
+}
+
+// A camera at z = -10 looking along +z at a unit box on the origin, with the
+// physics raycaster answering for the world.
+class PhysicsRaycasterTest : public EventSystemTest {
+ protected:
+  PhysicsRaycasterTest() {
+    camera = &cameraObject.AddComponent<Camera>();
+    cameraObject.transform().localPosition = {0.0f, 0.0f, -10.0f};
+    box.AddComponent<BoxCollider>();
+    box.AddComponent<PointerLog>(log, "box");
+    events->SetWorldRaycaster(&PhysicsRaycaster::Shared());
+  }
+  glm::vec2 ScreenOf(glm::vec3 world) const {
+    glm::vec3 p = camera->WorldToScreenPoint(world);
+    return {p.x, p.y};
+  }
+  GameObject& cameraObject = scene.CreateGameObject("Camera");
+  GameObject& box = scene.CreateGameObject("Box");
+  Camera* camera = nullptr;
+};
+
+TEST_F(PhysicsRaycasterTest, ABoxColliderGetsEnterClickAndExit) {
+  events->SetPointerPosition(ScreenOf({0.0f, 0.0f, 0.0f}));
+  events->PointerDown();
+  events->PointerUp();
+  events->SetPointerPosition(ScreenOf({3.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(Take(), (Events{"box:Enter", "box:Down", "box:Up", "box:Click", "box:Exit"}));
+  box.SetActive(false);  // an inactive collider is not hit
+  events->SetPointerPosition(ScreenOf({0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(Take(), Events{});
+}
+
+TEST_F(PhysicsRaycasterTest, UiOverAColliderWins) {
+  glm::vec2 point = ScreenOf({0.0f, 0.0f, 0.0f});
+  Image& hud = ImageRect("hud", root(), {100, 100}, point - glm::vec2(960, 540));
+  hud.gameObject().AddComponent<PointerLog>(log, "hud");
+  events->SetPointerPosition(point);
+  EXPECT_EQ(Take(), (Events{"hud:Enter"}));
+}
+
+TEST_F(PhysicsRaycasterTest, HoverFollowsACameraMoveUnderAStillPointer) {
+  events->SetPointerPosition(ScreenOf({0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(Take(), (Events{"box:Enter"}));
+  cameraObject.transform().localPosition = {5.0f, 0.0f, -10.0f};
+  events->Update();
+  EXPECT_EQ(Take(), (Events{"box:Exit"}));
+  cameraObject.transform().localPosition = {0.0f, 0.0f, -10.0f};
+  events->Update();
+  EXPECT_EQ(Take(), (Events{"box:Enter"}));
 }
 
 TEST_F(EventSystemTest, IsUiAtCountsCanvasGraphicsOnlyNeverWorldObjects) {
