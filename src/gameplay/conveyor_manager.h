@@ -146,6 +146,10 @@ class ConveyorManager : public engine::Component {
 
  protected:
   void SetConveyorsToState();
+  // Brings one cell's view in line with the shown snapshot, after an edit of that cell alone.
+  void ShowCell(GridCell cell);
+  // Refreshes the rails from the changed cells; the created cells' views are new.
+  void RefreshEdgesFrom(const std::vector<GridCell>& changed, const std::vector<GridCell>& created);
   BeltView* CreateConveyorObject(const std::shared_ptr<ConveyorBelt>& belt);
   BeltView* CreateConveyorObject(const std::shared_ptr<ConveyorBelt>& belt, engine::GameObject& gridParent);
   void AddConveyorBeltWork(GridCell position, Orientation orientation, bool isFixed);
