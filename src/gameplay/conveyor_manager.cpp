@@ -1,6 +1,7 @@
 #include "gameplay/conveyor_manager.h"
 
 #include <string>
+#include <typeinfo>
 
 #include "achievements/achievement_manager.h"
 #include "achievements/dunmoor_analytics.h"
@@ -85,14 +86,31 @@ ConveyorManager::ConveyorState::ConveyorState(const ConveyorState& other) { *thi
 
 ConveyorManager::ConveyorState& ConveyorManager::ConveyorState::operator=(const ConveyorState& other) {
   if (this == &other) return *this;
+  ConveyorState none;
+  CopyFrom(other, none);
+  return *this;
+}
+
+void ConveyorManager::ConveyorState::CopyFrom(const ConveyorState& other, ConveyorState& spare) {
   BeltMap copy;
-  auto hint = copy.end();
   for (const auto& [cell, belt] : other.conveyorBelts) {
-    hint = copy.emplace_hint(hint, cell, std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(),
-                                                                         belt->IsFixed()));
+    if (spare.conveyorBelts.empty()) {
+      copy.emplace_hint(copy.end(), cell,
+                        std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed()));
+      continue;
+    }
+    auto node = spare.conveyorBelts.extract(spare.conveyorBelts.begin());
+    node.key() = cell;
+    std::shared_ptr<ConveyorBelt>& record = node.mapped();
+    // A record that only the spare snapshot holds is nobody else's: it is rewritten in place.
+    if (record && record.use_count() == 1 && typeid(*record) == typeid(ConveyorBelt)) {
+      *record = ConveyorBelt(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
+    } else {
+      record = std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
+    }
+    copy.insert(copy.end(), std::move(node));
   }
   conveyorBelts = std::move(copy);
-  return *this;
 }
 
 // ---- The walk of the edge rails ---------------------------------------------------
@@ -156,7 +174,16 @@ const ConveyorBelt* ConveyorManager::AnyBeltAt(GridCell cell) const {
 void ConveyorManager::PushNewState() {
   if (SkipStatePushing) return;
   for (; _currentStateIndex > 0; --_currentStateIndex) _conveyorStates.pop_front();
-  _conveyorStates.emplace_front(_conveyorStates.front());
+  // With the history full the oldest snapshot goes: its map nodes and belt
+  // records are reused for the copy instead of being freed and allocated again.
+  ConveyorState spare;
+  if (static_cast<std::int32_t>(_conveyorStates.size()) >= MAX_UNDO_STATES && _conveyorStates.size() > 1) {
+    spare = std::move(_conveyorStates.back());
+    _conveyorStates.pop_back();
+  }
+  ConveyorState copy;
+  copy.CopyFrom(_conveyorStates.front(), spare);
+  _conveyorStates.push_front(std::move(copy));
   while (static_cast<std::int32_t>(_conveyorStates.size()) > MAX_UNDO_STATES) _conveyorStates.pop_back();
   _needsToPushStateUponReset = true;
 }
@@ -671,10 +698,14 @@ const IBoardPiece* ConveyorManager::StationAt(GridCell cell, const EdgeWalk* wal
 
 bool ConveyorManager::NeighborIn(GridCell cell, Orientation direction, GridCell& neighbor, const EdgeWalk* walk) const {
   if (!walk) return Neighbor(cell, direction, neighbor);
-  std::int32_t dx = 0, dy = 0;
-  Utilities::GetOrientationOffsets(direction, dx, dy);
-  if (dx == 0 && dy == 0) return false;
-  neighbor = {WrapAdd(cell.x, dx), WrapAdd(cell.y, dy)};
+  // The walk asks this about a dozen times per belt: the offsets are inlined here.
+  switch (direction) {
+    case Orientation::Up: neighbor = {cell.x, WrapAdd(cell.y, 1)}; break;
+    case Orientation::Down: neighbor = {cell.x, WrapAdd(cell.y, -1)}; break;
+    case Orientation::Left: neighbor = {WrapAdd(cell.x, -1), cell.y}; break;
+    case Orientation::Right: neighbor = {WrapAdd(cell.x, 1), cell.y}; break;
+    default: return false;
+  }
   return neighbor.x >= 0 && neighbor.y >= 0 && neighbor.x < walk->width && neighbor.y < walk->height;
 }
 

@@ -71,6 +71,9 @@ class ConveyorManager : public engine::Component {
     ConveyorState& operator=(const ConveyorState& other);
     ConveyorState(ConveyorState&&) noexcept = default;
     ConveyorState& operator=(ConveyorState&&) noexcept = default;
+    // This snapshot becomes a deep copy of `other`, reusing the map nodes of
+    // `spare` and those of its records nothing else holds (the rest stays in `spare`).
+    void CopyFrom(const ConveyorState& other, ConveyorState& spare);
 
     BeltMap conveyorBelts;
   };
