@@ -1,6 +1,7 @@
 #include "gameplay/conveyor_manager.h"
 
 #include <string>
+#include <typeinfo>
 
 #include "achievements/achievement_manager.h"
 #include "achievements/dunmoor_analytics.h"
@@ -85,14 +86,31 @@ ConveyorManager::ConveyorState::ConveyorState(const ConveyorState& other) { *thi
 
 ConveyorManager::ConveyorState& ConveyorManager::ConveyorState::operator=(const ConveyorState& other) {
   if (this == &other) return *this;
+  ConveyorState none;
+  CopyFrom(other, none);
+  return *this;
+}
+
+void ConveyorManager::ConveyorState::CopyFrom(const ConveyorState& other, ConveyorState& spare) {
   BeltMap copy;
-  auto hint = copy.end();
   for (const auto& [cell, belt] : other.conveyorBelts) {
-    hint = copy.emplace_hint(hint, cell, std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(),
-                                                                         belt->IsFixed()));
+    if (spare.conveyorBelts.empty()) {
+      copy.emplace_hint(copy.end(), cell,
+                        std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed()));
+      continue;
+    }
+    auto node = spare.conveyorBelts.extract(spare.conveyorBelts.begin());
+    node.key() = cell;
+    std::shared_ptr<ConveyorBelt>& record = node.mapped();
+    // A record that only the spare snapshot holds is nobody else's: it is rewritten in place.
+    if (record && record.use_count() == 1 && typeid(*record) == typeid(ConveyorBelt)) {
+      *record = ConveyorBelt(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
+    } else {
+      record = std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
+    }
+    copy.insert(copy.end(), std::move(node));
   }
   conveyorBelts = std::move(copy);
-  return *this;
 }
 
 // ---- The walk of the edge rails ---------------------------------------------------
@@ -105,7 +123,12 @@ struct ConveyorManager::EdgeWalk {
     const ConveyorBelt* belt = nullptr;  // the laid, or else the fixed, belt
     BeltView* view = nullptr;            // the fixed, or else the laid, belt's view
     const IBoardPiece* station = nullptr;
+    // The view was taken from the pool in this refresh: its rails match no state yet.
+    bool fresh = false;
   };
+
+  // Every visited view is set, not only those whose state changed.
+  bool force = false;
 
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -151,7 +174,16 @@ const ConveyorBelt* ConveyorManager::AnyBeltAt(GridCell cell) const {
 void ConveyorManager::PushNewState() {
   if (SkipStatePushing) return;
   for (; _currentStateIndex > 0; --_currentStateIndex) _conveyorStates.pop_front();
-  _conveyorStates.emplace_front(_conveyorStates.front());
+  // With the history full the oldest snapshot goes: its map nodes and belt
+  // records are reused for the copy instead of being freed and allocated again.
+  ConveyorState spare;
+  if (static_cast<std::int32_t>(_conveyorStates.size()) >= MAX_UNDO_STATES && _conveyorStates.size() > 1) {
+    spare = std::move(_conveyorStates.back());
+    _conveyorStates.pop_back();
+  }
+  ConveyorState copy;
+  copy.CopyFrom(_conveyorStates.front(), spare);
+  _conveyorStates.push_front(std::move(copy));
   while (static_cast<std::int32_t>(_conveyorStates.size()) > MAX_UNDO_STATES) _conveyorStates.pop_back();
   _needsToPushStateUponReset = true;
 }
@@ -222,6 +254,7 @@ BeltView* ConveyorManager::CreateConveyorObject(const std::shared_ptr<ConveyorBe
 
 void ConveyorManager::SetConveyorsToState() {
   std::vector<GridCell> changed;
+  std::vector<GridCell> created;
   std::vector<engine::Ref<BeltView>> released;
   const BeltMap& belts = shownState().conveyorBelts;
   // Both maps are in cell order, so one pass in step matches every belt to its view.
@@ -252,6 +285,7 @@ void ConveyorManager::SetConveyorsToState() {
       } else {
         _conveyorBelts.emplace_hint(shown, cell, view);
       }
+      created.push_back(cell);
     } else if (shown != _conveyorBelts.end() && shown->first == cell) {
       shown = _conveyorBelts.erase(shown);
     }
@@ -262,11 +296,46 @@ void ConveyorManager::SetConveyorsToState() {
   for (const auto& view : released) {
     if (view) Pooling::InstancePool::ReleaseObj(&view->gameObject());
   }
+  RefreshEdgesFrom(changed, created);
+}
+
+void ConveyorManager::ShowCell(GridCell cell) {
+  const BeltMap& belts = shownState().conveyorBelts;
+  const auto belt = belts.find(cell);
+  auto shown = _conveyorBelts.find(cell);
+  std::vector<GridCell> created;
+  engine::Ref<BeltView> released;
+  if (belt == belts.end()) {
+    if (shown == _conveyorBelts.end()) return;
+    released = shown->second;
+    _conveyorBelts.erase(shown);
+  } else if (shown != _conveyorBelts.end() && shown->second) {
+    auto* rotatable = shown->second->GetComponent<RotatableObject>();
+    if (!rotatable || rotatable->orientation == belt->second->orientation) return;
+    rotatable->RotateObject(belt->second->orientation);
+  } else if (BeltView* view = CreateConveyorObject(belt->second)) {
+    if (shown != _conveyorBelts.end()) {
+      shown->second = view;
+    } else {
+      _conveyorBelts.emplace(cell, view);
+    }
+    created.push_back(cell);
+  } else if (shown != _conveyorBelts.end()) {
+    _conveyorBelts.erase(shown);
+  }
+  if (released) Pooling::InstancePool::ReleaseObj(&released->gameObject());
+  RefreshEdgesFrom({cell}, created);
+}
+
+void ConveyorManager::RefreshEdgesFrom(const std::vector<GridCell>& changed, const std::vector<GridCell>& created) {
   if (changed.empty()) return;
   // One walk from every changed cell: each belt's rails are a function of the
   // layout alone, so one pass over the union gives what a walk per cell would.
   EdgeWalk walk;
   if (!PrepareWalk(walk)) return;
+  for (const GridCell& cell : created) {
+    if (OnBoard(cell)) walk.cells[walk.Index(cell)].fresh = true;
+  }
   for (const GridCell& cell : changed) {
     if (OnBoard(cell)) walk.pending.push_back(cell);
   }
@@ -322,17 +391,17 @@ void ConveyorManager::AddConveyorBeltWork(GridCell position, Orientation orienta
   auto it = belts.find(position);
   if (it != belts.end()) {
     if (it->second->orientation == orientation) {
-      SetConveyorsToState();
+      ShowCell(position);
       return;
     }
     it->second->orientation = orientation;
-    SetConveyorsToState();
+    ShowCell(position);
     EventManager::SendEvent(EvConveyorChanged{position});
     return;
   }
   belts.emplace(position, std::make_shared<ConveyorBelt>(orientation, position.x, position.y, isFixed));
   _recentlyAddedBelts.push_back(position);
-  SetConveyorsToState();
+  ShowCell(position);
   EventManager::SendEvent(EvConveyorCreated{position});
 }
 
@@ -440,7 +509,7 @@ void ConveyorManager::RotateConveyorBelt(GridCell position, Orientation orientat
   if (!belt || belt->orientation == orientation) return;
   PushNewState();
   shownState().conveyorBelts.at(position)->orientation = orientation;
-  SetConveyorsToState();
+  ShowCell(position);
   EventManager::SendEvent(EvConveyorChanged{position});
   DunmoorAnalytics::WriteEntry("RotateConveyorBelt", CellDetail(position, orientation));
   AchievementManager::OnConveyorsChanged(Changed::Rotated);
@@ -460,7 +529,7 @@ void ConveyorManager::RemoveConveyorBelt(GridCell position, bool playSoundEffect
   }
   PushNewState();
   shownState().conveyorBelts.erase(position);
-  SetConveyorsToState();
+  ShowCell(position);
   EventManager::SendEvent(EvConveyorDestroyed{position, destroyedLastAdded});
   if (playSoundEffect) PlaySound(SoundEffectType::RemovePiece);
   DunmoorAnalytics::WriteEntry("DeleteConveyorBelt", CellDetail(position));
@@ -613,6 +682,7 @@ void ConveyorManager::UpdateConveyorEdges(GridCell cell, const ConveyorBelt* /*b
   if (!OnBoard(cell)) return;
   EdgeWalk walk;
   if (!PrepareWalk(walk)) return;
+  walk.force = true;
   walk.pending.push_back(cell);
   RunWalk(walk);
 }
@@ -628,10 +698,14 @@ const IBoardPiece* ConveyorManager::StationAt(GridCell cell, const EdgeWalk* wal
 
 bool ConveyorManager::NeighborIn(GridCell cell, Orientation direction, GridCell& neighbor, const EdgeWalk* walk) const {
   if (!walk) return Neighbor(cell, direction, neighbor);
-  std::int32_t dx = 0, dy = 0;
-  Utilities::GetOrientationOffsets(direction, dx, dy);
-  if (dx == 0 && dy == 0) return false;
-  neighbor = {WrapAdd(cell.x, dx), WrapAdd(cell.y, dy)};
+  // The walk asks this about a dozen times per belt: the offsets are inlined here.
+  switch (direction) {
+    case Orientation::Up: neighbor = {cell.x, WrapAdd(cell.y, 1)}; break;
+    case Orientation::Down: neighbor = {cell.x, WrapAdd(cell.y, -1)}; break;
+    case Orientation::Left: neighbor = {WrapAdd(cell.x, -1), cell.y}; break;
+    case Orientation::Right: neighbor = {WrapAdd(cell.x, 1), cell.y}; break;
+    default: return false;
+  }
   return neighbor.x >= 0 && neighbor.y >= 0 && neighbor.x < walk->width && neighbor.y < walk->height;
 }
 
@@ -641,7 +715,8 @@ void ConveyorManager::VisitForEdges(GridCell cell, EdgeWalk& walk) const {
   const EdgeWalk::Cell& here = walk.At(cell);
   if (const ConveyorBelt* belt = here.belt) {
     const ConveyorEdgeState state = EdgeStateVisiting(cell, belt->orientation, &walk);
-    if (here.view) here.view->SetEdgeState(state);
+    // A view keeps its rails as last set, so an unchanged state needs no touch.
+    if (here.view && (walk.force || here.fresh || !(here.view->edgeState == state))) here.view->SetEdgeState(state);
     return;
   }
   // The cell was just emptied: its neighbours' rails and corners change.

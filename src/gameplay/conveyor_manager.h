@@ -71,6 +71,9 @@ class ConveyorManager : public engine::Component {
     ConveyorState& operator=(const ConveyorState& other);
     ConveyorState(ConveyorState&&) noexcept = default;
     ConveyorState& operator=(ConveyorState&&) noexcept = default;
+    // This snapshot becomes a deep copy of `other`, reusing the map nodes of
+    // `spare` and those of its records nothing else holds (the rest stays in `spare`).
+    void CopyFrom(const ConveyorState& other, ConveyorState& spare);
 
     BeltMap conveyorBelts;
   };
@@ -146,6 +149,10 @@ class ConveyorManager : public engine::Component {
 
  protected:
   void SetConveyorsToState();
+  // Brings one cell's view in line with the shown snapshot, after an edit of that cell alone.
+  void ShowCell(GridCell cell);
+  // Refreshes the rails from the changed cells; the created cells' views are new.
+  void RefreshEdgesFrom(const std::vector<GridCell>& changed, const std::vector<GridCell>& created);
   BeltView* CreateConveyorObject(const std::shared_ptr<ConveyorBelt>& belt);
   BeltView* CreateConveyorObject(const std::shared_ptr<ConveyorBelt>& belt, engine::GameObject& gridParent);
   void AddConveyorBeltWork(GridCell position, Orientation orientation, bool isFixed);

@@ -91,6 +91,30 @@ void DonutOccupancy::Remove(const std::vector<std::int32_t>& removedSlots) {
   bucketOf_.resize(count - removed);
 }
 
+// A bucket's chain is in no particular order (FirstAfter looks at all of it),
+// so renaming the positions keeps every chain valid.
+bool DonutOccupancy::Reorder(const std::vector<std::int32_t>& oldSlots) {
+  const std::size_t count = next_.size();
+  if (oldSlots.size() != count) return false;
+  remap_.resize(count);
+  for (std::size_t now = 0; now < count; ++now) remap_[static_cast<std::size_t>(oldSlots[now])] = static_cast<std::int32_t>(now);
+  for (std::int32_t bucket : used_) {
+    std::int32_t& head = head_[static_cast<std::size_t>(bucket)];
+    if (head != None) head = remap_[static_cast<std::size_t>(head)];
+  }
+  scratchNext_.resize(count);
+  scratchBucketOf_.resize(count);
+  for (std::size_t now = 0; now < count; ++now) {
+    const auto old = static_cast<std::size_t>(oldSlots[now]);
+    const std::int32_t next = next_[old];
+    scratchNext_[now] = next == None ? None : remap_[static_cast<std::size_t>(next)];
+    scratchBucketOf_[now] = bucketOf_[old];
+  }
+  next_.swap(scratchNext_);
+  bucketOf_.swap(scratchBucketOf_);
+  return true;
+}
+
 std::int32_t DonutOccupancy::FirstAfter(const std::vector<std::shared_ptr<Donut>>& donuts, std::int32_t x,
                                         std::int32_t y, std::int32_t after, std::int32_t exclude) const {
   const std::int32_t bucket = Bucket(x, y);

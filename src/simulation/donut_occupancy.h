@@ -29,6 +29,9 @@ class DonutOccupancy {
   void Link(std::int32_t slot, std::int32_t x, std::int32_t y);
   // The donut at `slot` moves from (fromX, fromY) to (toX, toY).
   void Move(std::int32_t slot, std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY);
+  // The list was reordered: the donut now at position i was at oldSlots[i].
+  // False (nothing changed) when the count differs from the linked one.
+  bool Reorder(const std::vector<std::int32_t>& oldSlots);
   // The donuts at these positions (ascending) leave the list, which keeps
   // the order of the others.
   void Remove(const std::vector<std::int32_t>& removedSlots);
@@ -58,4 +61,6 @@ class DonutOccupancy {
   std::vector<std::int32_t> used_;
   std::vector<std::uint8_t> isUsed_;
   std::vector<std::int32_t> remap_;
+  std::vector<std::int32_t> scratchNext_;
+  std::vector<std::int32_t> scratchBucketOf_;
 };

@@ -39,15 +39,11 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
 
   // The lists usually keep last step's order; the orders are total, so
   // skipping a sort of an already sorted list changes nothing.
-  if (!donutsSorted_) {
-    std::sort(_donuts.begin(), _donuts.end(), [](const std::shared_ptr<Donut>& a, const std::shared_ptr<Donut>& b) {
-      return DonutComparer(*a, *b);
-    });
-    occupancy_.Rebuild(_donuts);
-  }
+  if (!donutsSorted_) SortDonuts();
   // Moves change the keys; the count pass below settles the order again (a
   // step left by an exception leaves it to be checked by a sort).
   donutsSorted_ = false;
+  occupancyFollowsList_ = false;
   if (!std::is_sorted(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer)) {
     std::sort(stage.startPoints.begin(), stage.startPoints.end(), StartPointComparer);
   }
@@ -62,6 +58,7 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   // The new counts are the next sort's keys: whether the list is still in
   // order is noted here, so the next step need not check it again.
   bool anyMoved = false;
+  occupancyFollowsList_ = true;
   donutsSorted_ = true;
   const Donut* previous = nullptr;
   for (const auto& donut : _donuts) {
@@ -125,6 +122,30 @@ void StageSimulation::RunSimulationStep(std::int32_t testIteration) {
   }
 
   stepNumber_ = WrapAdd(stepNumber_, 1);
+}
+
+// The keys are copied out once, so the sort compares plain values instead of
+// reading two donuts per comparison. The comparisons are DonutComparer's, made
+// on the same starting order, so the entries end in the order the donuts would.
+void StageSimulation::SortDonuts() {
+  sortEntries_.clear();
+  for (std::size_t slot = 0; slot < _donuts.size(); ++slot) {
+    const Donut& donut = *_donuts[slot];
+    sortEntries_.push_back({DonutSortKey(donut), donut.ID(), static_cast<std::int32_t>(slot)});
+  }
+  std::sort(sortEntries_.begin(), sortEntries_.end(), [](const DonutSortEntry& a, const DonutSortEntry& b) {
+    if (a.key != b.key) return a.key > b.key;
+    return a.id < b.id;
+  });
+  sortedSlots_.clear();
+  sortedDonuts_.clear();
+  for (const DonutSortEntry& entry : sortEntries_) {
+    sortedSlots_.push_back(entry.slot);
+    sortedDonuts_.push_back(std::move(_donuts[static_cast<std::size_t>(entry.slot)]));
+  }
+  _donuts.swap(sortedDonuts_);
+  sortedDonuts_.clear();
+  if (!occupancyFollowsList_ || !occupancy_.Reorder(sortedSlots_)) occupancy_.Rebuild(_donuts);
 }
 
 bool StageSimulation::SearchStalledOvens(std::int32_t testIteration) {

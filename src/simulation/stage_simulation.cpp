@@ -278,17 +278,6 @@ std::shared_ptr<Donut> StageSimulation::GetDonut(std::int32_t x, std::int32_t y)
   return slot == DonutOccupancy::None ? nullptr : _donuts[static_cast<std::size_t>(slot)];
 }
 
-// Descending StepsSinceMovement x 10000 - ID: the donut that waited longest
-// moves first. Keys are 64-bit and ties fall to the lower ID, so the order is
-// total and every run sorts the same donuts alike.
-bool StageSimulation::DonutComparer(const Donut& donutA, const Donut& donutB) {
-  const auto key = [](const Donut& d) { return static_cast<std::int64_t>(d.StepsSinceMovement) * 10000 - d.ID(); };
-  const std::int64_t a = key(donutA);
-  const std::int64_t b = key(donutB);
-  if (a != b) return a > b;
-  return donutA.ID() < donutB.ID();
-}
-
 // Descending StepsSinceLastDonutSpawn x 10000 - X x 20 - Y: the start point
 // that spawned least recently first; ties by X, then Y, then ID.
 bool StageSimulation::StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,

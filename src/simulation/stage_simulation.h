@@ -202,7 +202,20 @@ class StageSimulation {
     return cell ? cell->*kind : nullptr;
   }
   std::int32_t FindDonutSlot(std::int32_t x, std::int32_t y) const;
-  static bool DonutComparer(const Donut& donutA, const Donut& donutB);
+  // Descending StepsSinceMovement x 10000 - ID: the donut that waited longest
+  // moves first. Keys are 64-bit and ties fall to the lower ID, so the order is
+  // total and every run sorts the same donuts alike.
+  static std::int64_t DonutSortKey(const Donut& donut) {
+    return static_cast<std::int64_t>(donut.StepsSinceMovement) * 10000 - donut.ID();
+  }
+  static bool DonutComparer(const Donut& donutA, const Donut& donutB) {
+    const std::int64_t a = DonutSortKey(donutA);
+    const std::int64_t b = DonutSortKey(donutB);
+    if (a != b) return a > b;
+    return donutA.ID() < donutB.ID();
+  }
+  // Puts the donut list in DonutComparer order and the occupancy with it.
+  void SortDonuts();
   static bool StartPointComparer(const std::shared_ptr<StartPoint>& startPointA,
                                  const std::shared_ptr<StartPoint>& startPointB);
 
@@ -459,6 +472,17 @@ class StageSimulation {
   bool anyDeleteNextStep_ = false;
   // The donut list is in DonutComparer order (kept up as counts change and donuts come).
   bool donutsSorted_ = true;
+  // False while the movement runs: a step it left by an exception has the occupancy rebuilt.
+  bool occupancyFollowsList_ = true;
+  // The sort's keys, read once per donut, and the list it fills.
+  struct DonutSortEntry {
+    std::int64_t key;
+    std::int32_t id;
+    std::int32_t slot;
+  };
+  std::vector<DonutSortEntry> sortEntries_;
+  std::vector<std::int32_t> sortedSlots_;
+  std::vector<std::shared_ptr<Donut>> sortedDonuts_;
   bool anyDeleteThisStep_ = false;
   // The list positions a removal takes out, ascending.
   std::vector<std::int32_t> removedSlots_;

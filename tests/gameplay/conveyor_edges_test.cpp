@@ -36,6 +36,19 @@ StationCornerState ShownCorners(const StationViewBase& view) {
           view.entranceLeftRoundyBit->activeSelf(), view.entranceRightRoundyBit->activeSelf()};
 }
 
+// The rails and corner pieces a belt view shows, as a state; false when the
+// corner pieces disagree with the side rails.
+bool ShownRailsMatch(const BeltView& view, const ConveyorEdgeState& state) {
+  const ConveyorEdgeState shown{view.entranceBeltEdge->activeSelf(), view.exitBeltEdge->activeSelf(),
+                                view.leftBeltEdge->activeSelf(), view.rightBeltEdge->activeSelf()};
+  const bool cornersLeft = view.exitLeftRoundyBit->activeSelf() && view.entranceLeftRoundyBit->activeSelf();
+  const bool cornersRight = view.exitRightRoundyBit->activeSelf() && view.entranceRightRoundyBit->activeSelf();
+  const bool noCornersLeft = !view.exitLeftRoundyBit->activeSelf() && !view.entranceLeftRoundyBit->activeSelf();
+  const bool noCornersRight = !view.exitRightRoundyBit->activeSelf() && !view.entranceRightRoundyBit->activeSelf();
+  return shown == state && (state.showLeft ? noCornersLeft : cornersLeft) &&
+         (state.showRight ? noCornersRight : cornersRight);
+}
+
 struct EdgeCase {
   const char* name;
   const char* rows;  // 5 x 3, top row first
@@ -56,6 +69,7 @@ TEST_P(EdgeTest, TheBeltShowsItsRails) {
   StageManager& stage = Build(data);
   LayAll(stage, c.belts);
   EXPECT_EQ(Shown(stage, c.probe), c.expected);
+  if (BeltView* view = stage.conveyorManager()->GetBeltView(c.probe)) EXPECT_TRUE(ShownRailsMatch(*view, c.expected));
   EXPECT_EQ(stage.conveyorManager()->GetConveyorEdgeState(c.probe, Facing(stage, c.probe)), c.expected);
 }
 
@@ -68,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ChainFirst", kEmpty, {{{1, 1}, R}, {{2, 1}, R}, {{3, 1}, R}}, {1, 1}, {true, false, true, true}},
         EdgeCase{"ChainMiddle", kEmpty, {{{1, 1}, R}, {{2, 1}, R}, {{3, 1}, R}}, {2, 1}, {false, false, true, true}},
         EdgeCase{"ChainLast", kEmpty, {{{1, 1}, R}, {{2, 1}, R}, {{3, 1}, R}}, {3, 1}, {false, true, true, true}},
+        // The centre is laid last, on a view fresh from its template.
+        EdgeCase{"FedFromEverySide", kEmpty, {{{3, 1}, R}, {{1, 1}, R}, {{2, 2}, D}, {{2, 0}, U}, {{2, 1}, R}}, {2, 1},
+                 {false, false, false, false}},
         EdgeCase{"FedFromTheLeftSide", kEmpty, {{{2, 1}, R}, {{2, 2}, D}}, {2, 1}, {true, true, false, true}},
         EdgeCase{"FeedingFromTheSide", kEmpty, {{{2, 1}, R}, {{2, 2}, D}}, {2, 2}, {true, false, true, true}},
         EdgeCase{"PusherPushingAcross", "-----\n-----\n--3--\n", {{{2, 1}, R}}, {2, 1}, {true, true, false, true}},
@@ -98,11 +115,13 @@ void ExpectViewsMatchTheSnapshot(StageManager& stage) {
     EXPECT_EQ(it->second->transform().localPosition, glm::vec3(cell.x, cell.y, 0));
     EXPECT_EQ(it->second->GetComponent<RotatableObject>()->orientation, belt->orientation);
     EXPECT_EQ(it->second->edgeState, editor.GetConveyorEdgeState(cell, belt->orientation));
+    EXPECT_TRUE(ShownRailsMatch(*it->second, it->second->edgeState));
     EXPECT_EQ(editor.GetFixedConveyorBelt(cell), nullptr);  // one belt per cell
     EXPECT_FALSE(stage.stationManager()->CellOccupied(cell));
   }
   for (const auto& [cell, view] : editor.fixedBeltViews()) {
     EXPECT_EQ(view->edgeState, editor.GetConveyorEdgeState(cell, editor.GetFixedConveyorBelt(cell)->orientation));
+    EXPECT_TRUE(ShownRailsMatch(*view, view->edgeState));
   }
   const StageData& data = *stage.stageData();
   StationManager& stations = *stage.stationManager();
