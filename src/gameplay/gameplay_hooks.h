@@ -18,6 +18,8 @@ struct GameplayHooks {
   static inline std::function<void()> enableMouseControls;
   // ... and off for the parade.
   static inline std::function<void()> disableMouseControls;
+  // The pause menu is open (the kiosk's idle countdown stops meanwhile).
+  static inline std::function<bool()> pauseMenuOpen;
 
   static void ResetForTests() {
     enableBoardInput = nullptr;
@@ -26,5 +28,6 @@ struct GameplayHooks {
     setCursorPosition = nullptr;
     enableMouseControls = nullptr;
     disableMouseControls = nullptr;
+    pauseMenuOpen = nullptr;
   }
 };

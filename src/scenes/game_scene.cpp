@@ -36,6 +36,7 @@
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
 #include "scenes/game_view_ui.h"
+#include "scenes/kiosk_parts.h"
 #include "scenes/menu_parts.h"
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
@@ -145,6 +146,8 @@ void BuildGameScene(engine::Scene& scene) {
   // Menus: the dialogs and the controls screen, the game view's popups, pause menu and objective row.
   AddDialogsAndControlsScreen(scene);
   AddGameViewWindows(scene, settings, camera);
+  // The kiosk's idle warning and its two popups.
+  AddKioskParts(scene);
   // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
   GuidanceScene::Build(scene);
   // World select.
