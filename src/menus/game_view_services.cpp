@@ -17,13 +17,20 @@ void Call(const std::function<F>& hook, auto&& fallback, auto&&... args) {
   }
 }
 
-// Progression commands of the controller that are not in the scene yet.
-void NotBuilt(const char* what) { engine::Log::Warning("Menus", std::string(what) + " is not available yet"); }
+// The controller's member commands need its object in the scene.
+template <typename F>
+void OnController(const char* what, F&& command) {
+  if (GameplayManager* controller = GameplayManager::instance()) {
+    command(*controller);
+  } else {
+    engine::Log::Warning("Menus", std::string(what) + ": no gameplay controller in the scene");
+  }
+}
 
 }  // namespace
 
 void GameViewServices::LoadNextLevel() {
-  Call(_hooks.loadNextLevel, [] { NotBuilt("LoadNextLevel"); });
+  Call(_hooks.loadNextLevel, [] { OnController("LoadNextLevel", [](GameplayManager& c) { c.LoadNextLevel(); }); });
 }
 
 void GameViewServices::PauseSimulation() {
@@ -43,23 +50,23 @@ void GameViewServices::Reset(bool isManualReset) {
 }
 
 void GameViewServices::ShowHint(bool isManualRequest) {
-  Call(_hooks.showHint, [](bool) { NotBuilt("ShowHint"); }, isManualRequest);
+  Call(_hooks.showHint, [](bool manual) { GameplayManager::ShowHint(manual); }, isManualRequest);
 }
 
 void GameViewServices::GoToWorldSelect() {
-  Call(_hooks.goToWorldSelect, [] { NotBuilt("GoToWorldSelect"); });
+  Call(_hooks.goToWorldSelect, [] { GameplayManager::GoToWorldSelect(); });
 }
 
 void GameViewServices::RestartDemo() {
-  Call(_hooks.restartDemo, [] { NotBuilt("RestartDemo"); });
+  Call(_hooks.restartDemo, [] { OnController("RestartDemo", [](GameplayManager& c) { c.RestartDemo(); }); });
 }
 
 void GameViewServices::StartPlayback() {
-  Call(_hooks.startPlayback, [] { NotBuilt("StartPlayback"); });
+  Call(_hooks.startPlayback, [] { OnController("StartPlayback", [](GameplayManager& c) { c.StartPlayback(); }); });
 }
 
 void GameViewServices::CancelPlayback() {
-  Call(_hooks.cancelPlayback, [] { NotBuilt("CancelPlayback"); });
+  Call(_hooks.cancelPlayback, [] { OnController("CancelPlayback", [](GameplayManager& c) { c.CancelPlayback(); }); });
 }
 
 bool GameViewServices::NarrativeShowing() {

@@ -3,7 +3,7 @@
 // command of play and read of the narratives, reached through one seam so
 // tests can record the calls in order. By default each call goes to the
 // gameplay controller and the narrative queue; a command with no controller
-// in the scene does nothing. Main thread only.
+// in the scene is logged and does nothing. Main thread only.
 
 #include <functional>
 

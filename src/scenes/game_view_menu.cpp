@@ -16,6 +16,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "gameplay/demo_components.h"
 #include "menus/game_menu_controller.h"
 #include "menus/game_view_terms.h"
 #include "menus/menu_builders.h"
@@ -320,7 +321,8 @@ GameMenuController& AddPauseMenu(RectTransform& canvas, SettingsManager& setting
   MenuBuilders::AddMenuEntry(menu, GameViewTerms::kWorldSelect, [self] { if (self) self->GoToDonutBox(); });
   MenuButton& restartDemo =
       MenuBuilders::AddMenuEntry(menu, GameViewTerms::kRestartDemo, [self] { if (self) self->RestartDemo(); });
-  restartDemo.gameObject().SetActive(false);
+  // Only the kiosk restarts its demo.
+  restartDemo.gameObject().AddComponent<EnableForDemoMode>();
   return menu;
 }
 

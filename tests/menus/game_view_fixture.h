@@ -45,6 +45,49 @@ inline const std::string kTwoConditions =
 // Not skippable until completed.
 inline const std::string kNotSkippable = "NotSkippable:\nWinOrder: 1; Plain\n'---\"\n";
 
+// The layout's belts laid as stored, without snapping or turning.
+inline void LayAsStored(StageManager& stage, const std::string& layout) {
+  auto parsed = StageParser::ParseLevelData(layout, "_layout");
+  ConveyorManager::SkipEndPointConveyorSnapping = true;
+  for (const auto& belt : parsed->startingConveyorBelts) {
+    const GridCell cell{belt->X(), belt->Y()};
+    stage.AddConveyorBelt(cell, cell, belt->orientation, false, false);
+  }
+  ConveyorManager::SkipEndPointConveyorSnapping = false;
+}
+
+// Boots into the game scene.
+inline ::testing::AssertionResult BootGameScene(testing_support::SceneHarness& game) {
+  game.LoadScene("BootNoVideo");
+  if (!game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); })) {
+    return ::testing::AssertionFailure() << "no game scene\n" << game.LogLines(engine::LogType::Error);
+  }
+  game.StepFrames(2);
+  return ::testing::AssertionSuccess();
+}
+
+// The Game view on world and stage (a new load when it is already shown),
+// the stage built and the camera arrived: its move to the board holds input.
+inline ::testing::AssertionResult EnterGameView(testing_support::SceneHarness& game, int world, int stage) {
+  GameplayManager::SetCurrentWorldNumber(world);
+  GameplayManager::SetCurrentStageNumber(stage);
+  if (ViewManager::currentView() == View::Game && GameplayManager::instance()) {
+    GameplayManager::instance()->LoadLevel(false);
+  } else {
+    ViewManager::instance()->GoToView(View::Game);
+  }
+  if (!game.StepUntil([&] {
+        StageManager* s = GameplayManager::currentStage.get();
+        return s && !s->stageLoading() && !CameraController::isTransitioning();
+      })) {
+    return ::testing::AssertionFailure() << "the stage did not load\n"
+                                         << game.LogLines(engine::LogType::Warning)
+                                         << game.LogLines(engine::LogType::Error);
+  }
+  game.StepFrames(2);
+  return ::testing::AssertionSuccess();
+}
+
 class GameViewTest : public ::testing::Test {
  protected:
   // World 1: "_line", "_jam", "_three", "_two", "_locked"; world 2: "_line2".
@@ -59,43 +102,17 @@ class GameViewTest : public ::testing::Test {
   ~GameViewTest() override { GameViewServices::ResetForTests(); }
 
   void Boot() {
-    game.LoadScene("BootNoVideo");
-    ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
-    game.StepFrames(2);
+    ASSERT_TRUE(BootGameScene(game));
     menu = engine::SceneManager::FindFirstObjectOfType<GameMenuController>(true);
     ASSERT_NE(menu, nullptr);
   }
 
-  // The Game view on world and stage, the stage built and loaded.
-  void Enter(int world, int stage) {
-    GameplayManager::SetCurrentWorldNumber(world);
-    GameplayManager::SetCurrentStageNumber(stage);
-    if (ViewManager::currentView() == View::Game && GameplayManager::instance()) {
-      GameplayManager::instance()->LoadLevel(false);
-    } else {
-      ViewManager::instance()->GoToView(View::Game);
-    }
-    ASSERT_TRUE(game.StepUntil([&] {
-      StageManager* s = GameplayManager::currentStage.get();
-      return s && !s->stageLoading();
-    })) << game.LogLines(engine::LogType::Warning) << game.LogLines(engine::LogType::Error);
-    // The camera's move to the board holds input until it arrives.
-    ASSERT_TRUE(game.StepUntil([] { return !CameraController::isTransitioning(); }));
-    game.StepFrames(2);
-  }
+  void Enter(int world, int stage) { ASSERT_TRUE(EnterGameView(game, world, stage)); }
 
   StageManager& stage() { return *GameplayManager::currentStage; }
   StageSimulation& simulation() { return *stage().stageSimulation(); }
 
-  void Lay(const std::string& layout) {
-    auto parsed = StageParser::ParseLevelData(layout, "_layout");
-    ConveyorManager::SkipEndPointConveyorSnapping = true;
-    for (const auto& belt : parsed->startingConveyorBelts) {
-      const GridCell cell{belt->X(), belt->Y()};
-      stage().AddConveyorBelt(cell, cell, belt->orientation, false, false);
-    }
-    ConveyorManager::SkipEndPointConveyorSnapping = false;
-  }
+  void Lay(const std::string& layout) { LayAsStored(stage(), layout); }
 
   bool StepUntilResult(int frames = 60 * 60) {
     return game.StepUntil([&] { return stage().activeSimulationResult() != SimulationResult::None; }, frames);
@@ -145,7 +162,10 @@ class GameViewTest : public ::testing::Test {
       note(std::string("Reset(") + (manual ? "true" : "false") + ")");
       if (forward) GameplayManager::Reset(manual);
     };
-    h.showHint = [note](bool manual) { note(std::string("ShowHint(") + (manual ? "true" : "false") + ")"); };
+    h.showHint = [note, forward](bool manual) {
+      note(std::string("ShowHint(") + (manual ? "true" : "false") + ")");
+      if (forward) GameplayManager::ShowHint(manual);
+    };
     h.goToWorldSelect = [note] { note("GoToWorldSelect"); };
     h.restartDemo = [note] { note("RestartDemo"); };
     h.startPlayback = [note] { note("StartPlayback"); };

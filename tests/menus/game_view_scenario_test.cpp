@@ -15,6 +15,7 @@
 #include "menus/result_popups.h"
 #include "presentation/camera_controller.h"
 #include "settings/settings_manager.h"
+#include "tests/menus/game_view_fixture.h"
 #include "tests/support/player_finger.h"
 #include "tests/support/scene_harness.h"
 
@@ -33,16 +34,8 @@ engine::RectTransform& Entry(MenuControllerBase& menu, const std::string& term) 
 
 TEST(GameViewScenarioTest, TheFirstStageFromTheObjectiveRowToTheNextStage) {
   testing_support::SceneHarness game;
-  game.LoadScene("BootNoVideo");
-  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
-  game.StepFrames(2);
-  GameplayManager::SetCurrentWorldNumber(1);
-  GameplayManager::SetCurrentStageNumber(1);
-  ViewManager::instance()->GoToView(View::Game);
-  ASSERT_TRUE(game.StepUntil([&] {
-    StageManager* s = GameplayManager::currentStage.get();
-    return s && !s->stageLoading() && !CameraController::isTransitioning();
-  }));
+  ASSERT_TRUE(game_view_test::BootGameScene(game));
+  ASSERT_TRUE(game_view_test::EnterGameView(game, 1, 1));
   game.StepSeconds(1.0);
   StageManager& stage = *GameplayManager::currentStage;
   ASSERT_EQ(stage.stageData()->stageName, "Stage_1_1");

@@ -266,6 +266,58 @@ TEST_F(PauseMenuTest, TheEntriesReachTheControllerAndTheStory) {
   EXPECT_EQ(calls, (std::vector<std::string>{"Pause", "Pause", "Reset(true)", "Pause", "GoToWorldSelect", "RestartDemo"}));
 }
 
+class RestartDemoEntryTest : public PauseMenuTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestartDemoEntryTest, ShowsOnlyInKioskMode) {
+  const bool kiosk = GetParam();
+  Boot();
+  Enter(1, 1);
+  DemoMode mode;
+  mode.isActive = kiosk;
+  GameplayManager::SetDemoMode(mode);
+  menu->ShowPopup();
+  engine::Transform* entry = menu->_window->transform().Find("List")->Find("UI/Menu/RestartDemo");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->gameObject().activeSelf(), kiosk);
+  menu->ClosePopup();
+  GameplayManager::SetDemoMode(DemoMode{});
+}
+
+INSTANTIATE_TEST_SUITE_P(KioskOrNot, RestartDemoEntryTest, ::testing::Bool());
+
+// The hint is laid after both menus have closed and the run the menu paused
+// has resumed (the reset then ends it), and one undo takes the whole hint away.
+TEST_F(PauseMenuTest, ConfirmingAHintClosesBothMenusResumesTheRunAndLaysTheHintAsOneUndoStep) {
+  game.WriteContent("Data/Hints/_line.txt", kLineWin);
+  Boot();
+  Enter(1, 1);
+  Lay("'I--\"\n");  // the player's one belt
+  ASSERT_EQ(stage().conveyorCount(), 1);
+  ASSERT_TRUE(GameplayManager::StartSimulation());
+  game.StepFrame();
+  RecordCommands(true);
+  menu->ShowPopup();
+  ASSERT_TRUE(GameplayManager::isPaused);
+  auto& confirmation = *engine::SceneManager::FindFirstObjectOfType<ShowHintConfirmationController>(true);
+  confirmation.ShowPopup();
+  EXPECT_EQ(confirmation.hintText->text(), "Show a hint?");
+  confirmation.ShowHint();
+  EXPECT_FALSE(confirmation.isOpen());
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_EQ(calls, (std::vector<std::string>{"Pause", "Resume", "ShowHint(true)"}));
+  EXPECT_FALSE(GameplayManager::isPlaying);
+  EXPECT_FALSE(GameplayManager::isPaused);
+  EXPECT_EQ(GameplayManager::CurrentHintLevel(), 1);
+  EXPECT_EQ(stage().conveyorCount(), 3) << "the hint's belts";
+  stage().Undo();
+  EXPECT_EQ(stage().conveyorCount(), 1) << "one undo brings back the player's belt";
+
+  // At level 1 the question offers the second hint.
+  confirmation.ShowPopup();
+  EXPECT_EQ(confirmation.hintText->text(), "Show Another Hint?");
+  EXPECT_EQ(confirmation.hintTextShadow->text(), "Show Another Hint?");
+}
+
 TEST_F(PauseMenuTest, UnlockAllLevelsVisitsEveryStageOfTheCatalogue) {
   Boot();
   Enter(1, 1);
