@@ -12,6 +12,8 @@
 // donuts, all under one board object: about 7000 renderers and 13700 draw
 // items; kept for comparison with BM_FrameLargestBoard, the same board built
 // from the game's templates. Arguments below.
+// BM_FrameObjectiveRow: the game view's objective row of donut icons over
+// the largest board (with 0 and with 12 icons).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -22,13 +24,18 @@
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_ui_renderer.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_mesh_view.h"
 #include "engine/window/window.h"
 #include "board/conveyor_belt.h"
 #include "board/donut.h"
@@ -260,12 +267,18 @@ BENCHMARK(BM_FrameLargestBoardSynthetic)
 // builder will: one floor object per cell writing into the board's floor
 // surface, a ring of 332 walls, 300 belts with their rails, 24 stations and
 // 40 donuts, all taken as views and coloured with a world's look.
-void BM_FrameLargestBoard(benchmark::State& state) {
-  engine::Engine engine;
-  auto window = OpenWindow(state, engine);
-  if (!window) return;
+struct LargestBoard {
+  engine::Scene* scene = nullptr;
+  engine::GameObject* board = nullptr;
+  std::vector<engine::Transform*> donuts;
+  std::vector<std::shared_ptr<void>> pieces;
+};
+
+LargestBoard BuildLargestBoard() {
+  LargestBoard built;
   BoardTemplates::RegisterAll();
   engine::Scene& scene = engine::SceneManager::CreateScene("Bench");
+  built.scene = &scene;
   constexpr int kWidth = 63, kHeight = 101;
   constexpr float kFov = 40.0f;
   float visibleHeight = (kWidth + 2.0f) * 960.0f / 540.0f;
@@ -288,6 +301,7 @@ void BM_FrameLargestBoard(benchmark::State& state) {
   SharedMaterials::Get(SharedMaterials::FROSTING)->SetColorValue(look.colorFrosting);
 
   engine::GameObject& board = scene.CreateGameObject("Board");
+  built.board = &board;
   auto take = [&](const char* name, int x, int y) -> engine::GameObject& {
     engine::GameObject& go = engine::Instantiate(*engine::Templates::Find(name), &board.transform());
     go.transform().localPosition = {x, y, 0};
@@ -314,7 +328,6 @@ void BM_FrameLargestBoard(benchmark::State& state) {
     wall(-1, y);
     wall(kWidth, y);
   }
-  std::vector<std::shared_ptr<void>> pieces;
   for (int i = 0; i < 300; ++i) {
     int row = 8 + (i / 50) * 15, x = 6 + i % 50;
     auto belt = std::make_shared<ConveyorBelt>(Orientation::Right, x, row, false);
@@ -322,7 +335,7 @@ void BM_FrameLargestBoard(benchmark::State& state) {
     go.GetComponent<ConveyorMaterialController>()->Initialize(look, belt);
     go.GetComponent<RotatableObject>()->RotateObject(Orientation::Right);
     go.GetComponent<BeltView>()->SetEdgeState({false, false, true, true});
-    pieces.push_back(belt);
+    built.pieces.push_back(belt);
   }
   for (int i = 0; i < 24; ++i) {
     int row = 9 + (i / 4) * 15, x = 8 + (i % 4) * 12;
@@ -332,15 +345,24 @@ void BM_FrameLargestBoard(benchmark::State& state) {
     go.GetComponent<RotatableObject>()->RotateObject(Orientation::Down);
     floor[static_cast<std::size_t>((row - 1) * kWidth + x)]->SetFloorColor(look.colorFrostingLight,
                                                                             look.emissiveFrostingLight);
-    pieces.push_back(station);
+    built.pieces.push_back(station);
   }
-  std::vector<engine::Transform*> donuts;
   for (int i = 0; i < 40; ++i) {
     int row = 8 + (i % 6) * 15, x = 7 + (i * 7) % 48;
     engine::GameObject& go = take(BoardTemplates::Donut, x, row);
     go.GetComponent<DonutView>()->ShowDonutWithToppings(i % 2 ? 3 : 1);
-    donuts.push_back(&go.transform());
+    built.donuts.push_back(&go.transform());
   }
+  return built;
+}
+
+void BM_FrameLargestBoard(benchmark::State& state) {
+  engine::Engine engine;
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
+  LargestBoard built = BuildLargestBoard();
+  engine::GameObject& board = *built.board;
+  std::vector<engine::Transform*>& donuts = built.donuts;
   engine::QualitySettings::SetShadows(static_cast<engine::ShadowQuality>(state.range(2)));
 
   // Still; running (belts scroll, donuts ride them); sliding (the whole board moves).
@@ -377,6 +399,71 @@ BENCHMARK(BM_FrameLargestBoard)
     ->Args({4, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The objective row over the largest board: `icons` donut icons (0 or 12) on
+// a portrait canvas, each a UI mesh view of its own disabled camera looking at
+// one donut on the icons' layer, far from the board, spinning as a completed
+// icon does. The row's cost is the difference between the two arguments.
+void BM_FrameObjectiveRow(benchmark::State& state) {
+  engine::Engine engine;
+  auto window = OpenWindow(state, engine);
+  if (!window) return;
+  engine::gl::GlUiRenderer ui(engine, window->renderer());
+  if (!ui.ok()) {
+    state.SkipWithError("no UI renderer");
+    return;
+  }
+  LargestBoard built = BuildLargestBoard();
+  constexpr int kIconLayer = 12;
+  engine::Camera::main()->cullingMask &= ~(1u << kIconLayer);
+  engine::Scene& scene = *built.scene;
+  engine::GameObject& canvasObject = scene.CreateGameObject("Canvas");
+  auto& canvas = canvasObject.AddComponent<engine::RectTransform>();
+  engine::CanvasScaler& scaler = canvasObject.AddComponent<engine::CanvasScaler>();
+  scaler.referenceResolution = {1080, 1920};
+  scaler.matchWidthOrHeight = 0.5f;
+  canvasObject.AddComponent<engine::Canvas>();
+  std::vector<engine::Transform*> spinning;
+  const int icons = static_cast<int>(state.range(1));
+  for (int i = 0; i < icons; ++i) {
+    engine::GameObject& rig = scene.CreateGameObject("Rig");
+    rig.transform().localPosition = {20.0f * static_cast<float>(i), -5000.0f, 0.0f};
+    engine::GameObject& eye = scene.CreateGameObject("Eye", &rig.transform());
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.cullingMask = 1u << kIconLayer;
+    camera.fieldOfView = 22.0f;
+    camera.SetEnabled(false);
+    engine::GameObject& spin = scene.CreateGameObject("Spin", &rig.transform());
+    spin.transform().localPosition = {0.0f, 0.0f, 4.0f};
+    engine::GameObject& donut = engine::Instantiate(*engine::Templates::Find(BoardTemplates::Donut), &spin.transform());
+    donut.GetComponent<DonutView>()->ShowDonutWithToppings(31);
+    for (engine::Renderer* r : donut.GetComponentsInChildren<engine::Renderer>(true)) r->layer = kIconLayer;
+    spinning.push_back(&spin.transform());
+
+    engine::GameObject& icon = engine::CreateUiObject("Icon", canvas);
+    auto& rect = *icon.GetComponent<engine::RectTransform>();
+    rect.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    rect.SetSizeDelta({80, 80});
+    rect.SetAnchoredPosition({-495.0f + 90.0f * static_cast<float>(i), -90.0f});
+    icon.AddComponent<engine::UiMeshView>().camera = &camera;
+  }
+  float t = 0.0f;
+  auto step = [&] {
+    t += 1.0f / 60.0f;
+    for (engine::Transform* s : spinning) s->localRotation = glm::angleAxis(glm::radians(520.0f * t), glm::vec3(0, 1, 0));
+  };
+  step();
+  engine.StepFrame();
+  for (auto _ : state) {
+    step();
+    engine.StepFrame();
+    glFinish();
+  }
+  state.counters["draws"] = window->renderer().lastDrawCalls();
+  state.counters["uiDraws"] = ui.lastDrawCalls();
+}
+// Arguments: antialiasing samples, icons.
+BENCHMARK(BM_FrameObjectiveRow)->ArgsProduct({{4}, {0, 12}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
