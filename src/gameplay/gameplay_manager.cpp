@@ -16,7 +16,6 @@
 #include "gameplay/gameplay_hooks.h"
 #include "gameplay/view_manager.h"
 #include "guidance/edit_reminders.h"
-#include "guidance/time_reminders.h"
 #include "input/input_manager.h"
 #include "platform/phone_build.h"
 #include "presentation/camera_controller.h"
@@ -203,7 +202,7 @@ void GameplayManager::Reset(bool isManualReset) {
   StopSimulation(true);
   if (StageManager* s = currentStage.get()) s->ResetGrid(isManualReset);
   PlaySound(SoundEffectType::Reset);
-  if (replay && GameplayHooks::showHint) GameplayHooks::showHint(false);
+  if (replay) ShowHint(false);
 }
 
 void GameplayManager::CheckSpeedUpFurther() {
@@ -293,7 +292,13 @@ void GameplayManager::CompleteLevel() {
 void GameplayManager::OnEnable() {
   if (GameplayHooks::enableBoardInput) GameplayHooks::enableBoardInput();
   LoadLevel(false);
-  _hasSeenDemoComplete = GameplayHooks::allDemoStagesUnlocked && GameplayHooks::allDemoStagesUnlocked();
+  _hasSeenDemoComplete = AllDemoStagesUnlocked();
+}
+
+void GameplayManager::OnDisable() {
+  // The engine stops the routines this component started; the handles go with them.
+  _playbackRoutine = {};
+  _playbackRoutines.clear();
 }
 
 void GameplayManager::ShowView(float transitionTime) {
@@ -331,8 +336,8 @@ void GameplayManager::FinishLeaving() {
   EventManager::SendEvent(EvWorldColorsSet(currentWorldNumber()));
   if (StageManager* stage = currentStage.get()) stage->DestroyInternal();
   StopSimulation(false);
+  DestroyPlaybackStages();
   gameObject().SetActive(false);
-  // The parade's stages are destroyed here once the parade exists.
   if (GameplayHooks::enableMouseControls) GameplayHooks::enableMouseControls();
 }
 
@@ -408,11 +413,11 @@ void GameplayManager::ResetForTests() {
   speedModifier = 1.0f;
   _lastFastForwardStartTime = 0.0f;
   _currentHintLevel = 0;
+  hasUsedHint = false;
   _validStages.clear();
   _hasSeenDemoComplete = false;
   _demoMode = DemoMode{};
   _outcomeHandled = false;
   _instance = nullptr;
   ClearAllReminder::hasUsedReset = false;
-  HintReminder::hasUsedHint = false;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "gameplay/gameplay_manager.h"
 #include "guidance/tutorial_base.h"
 #include "input/input_types.h"
 
@@ -15,8 +16,8 @@ class HintReminder : public TutorialBase, public GameInput::IInputListener {
  public:
   static constexpr float INACTIVITY_THRESHOLD = 20.0f;
   static constexpr float HINT_THRESHOLD = 420.0f;
-  // A hint was shown (set by the gameplay controller).
-  static inline bool hasUsedHint = false;
+  // A hint was shown: the gameplay controller's flag, under the name guidance reads.
+  static inline bool& hasUsedHint = GameplayManager::hasUsedHint;
 
   bool allowManualAdvancement() const override { return true; }
   using TutorialBase::OnInputButtonDown;

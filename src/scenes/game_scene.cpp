@@ -35,6 +35,7 @@
 #include "presentation/board_light.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
+#include "scenes/kiosk_parts.h"
 #include "scenes/menu_parts.h"
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
@@ -143,6 +144,8 @@ void BuildGameScene(engine::Scene& scene) {
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
   // Menus: the dialogs and the controls screen.
   AddDialogsAndControlsScreen(scene);
+  // The kiosk's idle warning and its two popups.
+  AddKioskParts(scene);
   // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
   GuidanceScene::Build(scene);
   // World select.

@@ -16,6 +16,7 @@
 #include "guidance/narrative_display_controller.h"
 #include "guidance/narrative_manager.h"
 #include "guidance/run_reminders.h"
+#include "guidance/time_reminders.h"
 #include "guidance/type_out_text.h"
 #include "input/input_manager.h"
 #include "presentation/camera_controller.h"
@@ -127,6 +128,18 @@ TEST_F(ReminderScenario, AnEditARunAndATimeReminderEachShowAndGoWhenThePlayerDoe
   EXPECT_TRUE(GameplayManager::isFastForwarding());
   game.StepFrames(2);
   EXPECT_NE(Current(), "Narrative reminder-speed-up-reminder-tutorial");
+}
+
+TEST_F(ReminderScenario, AHintRetiresTheHintSuggestionAndIsFollowedByItsOwnLine) {
+  Enter(1, 3);
+  HintReminder* suggestion = engine::SceneManager::FindFirstObjectOfType<HintReminder>(engine::FindObjects::IncludeInactive);
+  ASSERT_NE(suggestion, nullptr);
+  ASSERT_TRUE(suggestion->enabled());
+  Tap(Key::J);  // the hint key
+  ASSERT_TRUE(GameplayManager::hasUsedHint);
+  ASSERT_TRUE(game.StepUntil([] { return Current() == "Narrative reminder-hint-used-narrative"; }, 60 * 3)) << Current();
+  EXPECT_TRUE(IsTerm(BoxLine(), "Reminder/HintUsedNarrative/Mobile/", 2));
+  EXPECT_FALSE(suggestion->enabled()) << "a used hint retires the suggestion";
 }
 
 }  // namespace
