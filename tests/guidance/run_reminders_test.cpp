@@ -10,6 +10,7 @@
 
 #include "achievements/achievement_manager.h"
 #include "achievements/achievement_services.h"
+#include "engine/core/time.h"
 #include "events/event_manager.h"
 #include "events/event_records.h"
 #include "guidance/edit_reminders.h"
@@ -133,11 +134,15 @@ TEST_F(RunReminderTest, TheHintClockStopsAfterTwentySecondsWithoutInputAndRunsOn
 TEST_F(RunReminderTest, SevenMinutesOfPuzzlingSuggestAHintAndUnlockItsAchievement) {
   BootOn({{"_a", kLineStage}});
   RecordAchievements();
+  // The puzzle clock runs on scaled time: ten times faster, a press every 10 s of it.
+  engine::Time::SetTimeScale(10.0f);
   for (int i = 0; i < 43 && !Reminder<HintReminder>().isShown; ++i) {
     Tap(Key::W);
-    game.StepSeconds(10.0);
+    game.StepSeconds(1.0);
   }
-  EXPECT_TRUE(Shows<HintReminder>());
+  engine::Time::SetTimeScale(1.0f);
+  EXPECT_GE(Reminder<HintReminder>().puzzleTime(), HintReminder::HINT_THRESHOLD);
+  EXPECT_TRUE(ShowsWithin<HintReminder>(1.0)) << CurrentName();
   EXPECT_TRUE(achievements->Has(KWB::AchievementType::CareforaHint));
 }
 
