@@ -15,6 +15,7 @@
 #include "events/event_records.h"
 #include "gameplay/gameplay_hooks.h"
 #include "gameplay/view_manager.h"
+#include "guidance/edit_reminders.h"
 #include "input/input_manager.h"
 #include "platform/phone_build.h"
 #include "presentation/camera_controller.h"
@@ -197,7 +198,7 @@ void GameplayManager::Reset(bool isManualReset) {
   const bool replay = isManualReset && _currentHintLevel > 0;
   StageManager* stage = currentStage.get();
   if (!replay && (!stage || !stage->HasPlayerPlacedConveyorBeltOnStage())) return;
-  // ClearAllReminder::hasUsedReset is set here once the reminders exist.
+  if (isManualReset) ClearAllReminder::hasUsedReset = true;
   StopSimulation(true);
   if (StageManager* s = currentStage.get()) s->ResetGrid(isManualReset);
   PlaySound(SoundEffectType::Reset);
@@ -423,4 +424,5 @@ void GameplayManager::ResetForTests() {
   _demoMode = DemoMode{};
   _outcomeHandled = false;
   _instance = nullptr;
+  ClearAllReminder::hasUsedReset = false;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/input/input_action.h"
+#include "guidance/reminder_support.h"
 #include "input/input_action_id.h"
 
 namespace {
@@ -267,6 +268,7 @@ GuidanceRecord Parse(const nlohmann::json& json) {
 }
 
 GuidanceRecord Load(std::string_view path) {
+  Reminders::RegisterClasses();
   std::optional<nlohmann::json> json = engine::Resources::LoadJson(path);
   if (!json) {
     // A content folder without guidance (a test's, a tool's) is a scene with no narratives.
