@@ -16,10 +16,10 @@ struct GameplayHooks {
   static inline std::function<void(GridCell cell)> setCursorPosition;
   // The pointer strip's mouse controls back on after the Game view is left.
   static inline std::function<void()> enableMouseControls;
-  // Lays the current hint again after a manual reset (hint levels 1 and 2).
-  static inline std::function<void(bool)> showHint;
-  // Every kiosk stage is completed.
-  static inline std::function<bool()> allDemoStagesUnlocked;
+  // ... and off for the parade.
+  static inline std::function<void()> disableMouseControls;
+  // The pause menu is open (the kiosk's idle countdown stops meanwhile).
+  static inline std::function<bool()> pauseMenuOpen;
 
   static void ResetForTests() {
     enableBoardInput = nullptr;
@@ -27,7 +27,7 @@ struct GameplayHooks {
     setCursorVisibility = nullptr;
     setCursorPosition = nullptr;
     enableMouseControls = nullptr;
-    showHint = nullptr;
-    allDemoStagesUnlocked = nullptr;
+    disableMouseControls = nullptr;
+    pauseMenuOpen = nullptr;
   }
 };

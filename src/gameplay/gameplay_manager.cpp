@@ -201,7 +201,7 @@ void GameplayManager::Reset(bool isManualReset) {
   StopSimulation(true);
   if (StageManager* s = currentStage.get()) s->ResetGrid(isManualReset);
   PlaySound(SoundEffectType::Reset);
-  if (replay && GameplayHooks::showHint) GameplayHooks::showHint(false);
+  if (replay) ShowHint(false);
 }
 
 void GameplayManager::CheckSpeedUpFurther() {
@@ -291,7 +291,13 @@ void GameplayManager::CompleteLevel() {
 void GameplayManager::OnEnable() {
   if (GameplayHooks::enableBoardInput) GameplayHooks::enableBoardInput();
   LoadLevel(false);
-  _hasSeenDemoComplete = GameplayHooks::allDemoStagesUnlocked && GameplayHooks::allDemoStagesUnlocked();
+  _hasSeenDemoComplete = AllDemoStagesUnlocked();
+}
+
+void GameplayManager::OnDisable() {
+  // The engine stops the routines this component started; the handles go with them.
+  _playbackRoutine = {};
+  _playbackRoutines.clear();
 }
 
 void GameplayManager::ShowView(float transitionTime) {
@@ -329,8 +335,8 @@ void GameplayManager::FinishLeaving() {
   EventManager::SendEvent(EvWorldColorsSet(currentWorldNumber()));
   if (StageManager* stage = currentStage.get()) stage->DestroyInternal();
   StopSimulation(false);
+  DestroyPlaybackStages();
   gameObject().SetActive(false);
-  // The parade's stages are destroyed here once the parade exists.
   if (GameplayHooks::enableMouseControls) GameplayHooks::enableMouseControls();
 }
 
@@ -406,6 +412,7 @@ void GameplayManager::ResetForTests() {
   speedModifier = 1.0f;
   _lastFastForwardStartTime = 0.0f;
   _currentHintLevel = 0;
+  hasUsedHint = false;
   _validStages.clear();
   _hasSeenDemoComplete = false;
   _demoMode = DemoMode{};

@@ -92,6 +92,35 @@ class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
   static void SlowDownSimulation();
   static void Reset(bool isManualReset);
 
+  // ---- After a stage and help within one (gameplay_progression.cpp) -------------
+  // A hint was laid on a board in this process (read by the hint reminder).
+  static inline bool hasUsedHint = false;
+  // The world's stage numbers to move on through, ascending (in the kiosk
+  // mode only the demo stages); cached for the process.
+  static const std::vector<std::int32_t>& GetValidStagesForWorld(std::int32_t worldNumber);
+  // The next unsolved stage of the world, else the next stage; false at the end.
+  static bool TryIncrementStage();
+  // The next world with a valid stage; false (nothing changed) at the last world.
+  static bool TryIncrementWorld();
+  // The win popup's continue and the pause menu's skip.
+  void LoadNextLevel();
+  bool ShouldShowDemoCompletePopup() const;
+  bool AllDemoStagesUnlocked() const;
+  static void GoToWorldSelect();
+  static void GoToStartMenu();
+  // World 1, stage 1, then the title.
+  void RestartDemo();
+  // Lays the hint of the current level as one undo step; a manual request
+  // raises the level (at most 2) first.
+  static void ShowHint(bool isManualRequest);
+
+  // ---- The parade of completed stages (gameplay_parade.cpp) ---------------------
+  // The world-complete popup's buttons.
+  void StartPlayback();
+  void CancelPlayback();
+  // The stages the parade made (the completed stage first); null once destroyed.
+  const std::vector<engine::Ref<StageManager>>& playbackStages() const { return _playbackStages; }
+
   // ---- Scene settings (scene content) -----------------------------------------
   const engine::Template* _stageTemplate = nullptr;
   engine::Ref<engine::GameObject> _stageContainer;
@@ -117,6 +146,7 @@ class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
   bool isLeaving() const { return _leaving; }
 
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   // The play state back to process start (tests).
@@ -135,6 +165,15 @@ class GameplayManager : public SceneSingleton<GameplayManager>, public IView {
   float _coolCameraCountdown = COOL_CAMERA_DELAY;
   bool _leaving = false;
   engine::RoutineHandle _leaveRoutine;
+  engine::Routine PlaybackRoutine();
+  // Stops the parade's routines (they run on the stages' objects too).
+  void StopPlaybackRoutines();
+  // Destroys the parade's boards left standing.
+  void DestroyPlaybackStages();
+  engine::RoutineHandle _playbackRoutine;
+  std::vector<engine::Ref<StageManager>> _playbackStages;
+  // The boards' own routines, one per recorded stage.
+  std::vector<engine::RoutineHandle> _playbackRoutines;
   // The outcome of the current run was handled (once per run).
   static inline bool _outcomeHandled = false;
 };

@@ -126,9 +126,7 @@ class GameplayAdapter final : public GameInput::IGameplay {
   void SpeedUpSimulation() override { GameplayManager::SpeedUpSimulation(); }
   void SlowDownSimulation() override { GameplayManager::SlowDownSimulation(); }
   void Reset(bool isManualReset) override { GameplayManager::Reset(isManualReset); }
-  void ShowHint(bool isManualRequest) override {
-    if (GameplayHooks::showHint) GameplayHooks::showHint(isManualRequest);
-  }
+  void ShowHint(bool isManualRequest) override { GameplayManager::ShowHint(isManualRequest); }
 
  private:
   BoardStageAdapter _stage;
@@ -215,6 +213,9 @@ void GameplaySeamAdapters::Install() {
       strip->EnableMouseControls();
     }
   };
+  GameplayHooks::disableMouseControls = [] {
+    if (MouseControlsController* strip = MouseControlsController::instance()) strip->DisableMouseControls();
+  };
 
   GuidanceServices::Hooks hooks;
   hooks.currentStage = CurrentStageFacts;
@@ -236,5 +237,6 @@ void GameplaySeamAdapters::Uninstall() {
   GameplayHooks::setCursorVisibility = nullptr;
   GameplayHooks::setCursorPosition = nullptr;
   GameplayHooks::enableMouseControls = nullptr;
+  GameplayHooks::disableMouseControls = nullptr;
   GuidanceServices::ResetForTests();
 }

@@ -111,6 +111,18 @@ class StageManager : public engine::Component, public GameInput::IInputHandler {
   static void CalculateBoundaries(const engine::Camera* camera, const engine::Transform& stageTransform,
                                   std::int32_t boardWidth, glm::vec3& startPosition, glm::vec3& endPosition);
   static float GetPlaybackUnitTime(const glm::vec3& startPosition, const glm::vec3& endPosition);
+
+  // ---- The parade (stage_manager_parade.cpp) --------------------------------------
+  // Routines the gameplay controller starts and owns; each ends at once once
+  // the stage is gone. A parade board's simulation never reports: a replayed
+  // run adds nothing to the player's totals or achievements.
+  // Built off the left edge (`endPosition`) with the player's stored winning
+  // layout running, it crosses to `startPosition` linearly and is destroyed.
+  // `finalPlayback` is not used.
+  engine::Routine InitializePlaybackStage(std::shared_ptr<StageData> stageData, glm::vec3 startPosition,
+                                          glm::vec3 endPosition, bool finalPlayback);
+  // The completed stage leaves towards `startPosition` in half a crossing.
+  engine::Routine DestroyFinalStage(float delay, glm::vec3 startPosition);
   void Sleep() { _asleep = true; }
   void Wake() { _asleep = false; }
 

@@ -36,6 +36,8 @@
 #include "presentation/board_light.h"
 #include "presentation/material_manager.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_view_ui.h"
+#include "scenes/kiosk_parts.h"
 #include "scenes/menu_parts.h"
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
@@ -115,7 +117,7 @@ void BuildGameScene(engine::Scene& scene) {
   // View manager.
   parts.viewManager = &scene.CreateGameObject("ViewManager").AddComponent<ViewManager>();
   // Settings: applied at the first start in the process.
-  AddSettingsManager(scene.CreateGameObject("Settings"));
+  SettingsManager& settings = AddSettingsManager(scene.CreateGameObject("Settings"));
   // Input owners: the dispatcher (the save data is read by now, so the
   // player's remapped controls are restored), the UI's event system, the
   // pointer hand-off, the pointer strip and the tinted cursor.
@@ -144,8 +146,11 @@ void BuildGameScene(engine::Scene& scene) {
   AddGameplayController(scene, parts);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
-  // Menus: the dialogs and the controls screen.
+  // Menus: the dialogs and the controls screen, the game view's popups, pause menu and objective row.
   AddDialogsAndControlsScreen(scene);
+  AddGameViewWindows(scene, settings, camera);
+  // The kiosk's idle warning and its two popups.
+  AddKioskParts(scene);
   // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
   GuidanceScene::Build(scene);
   // World select.

@@ -448,25 +448,28 @@ TEST_F(Controller, ResetTable) {
       {false, 2, true, true, false},   {true, 0, false, false, false}, {true, 0, true, true, false},
       {true, 1, false, true, true},    {true, 2, false, true, true},   {true, 1, true, true, true},
   };
-  int replays = 0;
-  GameplayHooks::showHint = [&](bool) { ++replays; };
+  // A replay lays the stage's hint of the current level: a two-belt one at both levels.
+  const std::string hint = "'II-\"\n";
+  game.WriteContent("Data/Hints/_line.txt", hint);
+  game.WriteContent("Data/Hints2/_line.txt", hint);
   for (const Case& c : cases) {
     const std::string name = fmt::format("manual {} hint {} belts {}", c.manual, c.hintLevel, c.belts);
     if (c.belts) Lay(kLineWin);
     GameplayManager::_currentHintLevel = c.hintLevel;
     game.events.Clear();
-    replays = 0;
     GameplayManager::Reset(c.manual);
-    EXPECT_EQ(game.events.Count("EvStageReset"), c.acts ? 1u : 0u) << name;
+    // The replay clears the board once more before it lays the hint.
+    EXPECT_EQ(game.events.Count("EvStageReset"), c.acts ? (c.replays ? 2u : 1u) : 0u) << name;
     EXPECT_EQ(game.events.Count("EvSimulationStopped"), c.acts ? 1u : 0u) << name;
     if (!c.acts) {
       EXPECT_TRUE(game.events.Lines().empty()) << name;
     }
-    EXPECT_EQ(replays, c.replays ? 1 : 0) << name;
-    EXPECT_EQ(stage().conveyorCount(), c.belts && !c.acts ? 3 : 0) << name;
+    EXPECT_EQ(game.events.Count("EvConveyorCreated"), c.replays ? 2u : 0u) << name;
+    EXPECT_EQ(stage().conveyorCount(), c.replays ? 2 : c.belts && !c.acts ? 3 : 0) << name;
+    // A replay never raises the level.
+    EXPECT_EQ(GameplayManager::CurrentHintLevel(), c.hintLevel) << name;
     stage().ResetGrid(false);
   }
-  GameplayHooks::showHint = nullptr;
   GameplayManager::_currentHintLevel = 0;
 }
 

@@ -22,6 +22,8 @@
 #include "input/developer_unlock.h"
 #include "input/pointer_strip_seams.h"
 #include "input/world_select_input_manager.h"
+#include "menus/game_menu_controller.h"
+#include "menus/game_view_services.h"
 #include "menus/start_manager.h"
 #include "platform/phone_build.h"
 #include "gameplay/boot.h"
@@ -70,6 +72,8 @@ void ResetGameState() {
   GameInput::PointerStripSeams::ResetForTests();
   GameInput::DeveloperUnlock::ResetForTests();
   GameInput::GameInputManager::ResetForTests();
+  GameViewServices::ResetForTests();
+  GameMenuController::menuOpen = false;
   DMInput::WorldSelectInputManager::ResetForTests();
   WorldSelectionManager::ResetForTests();
   KWB::SetPhoneBuildForTests(std::nullopt);
