@@ -103,7 +103,11 @@ bool FrostingReminder::Recompute(const StageManager& stage) const {
 bool CreationReminder::ShouldShowStageTutorial() {
   const StageManager* stage = Stage();
   const NarrativeBase* dependent = dependentNarrative.get();
-  const bool conditions = stage && dependent && dependent->shouldShow && !dependent->isTypingOut() &&
+  // The dependent line must stand whole on screen (or this nudge already
+  // replaced it): a story line ahead of it must not run the countdown down
+  // before the player has seen the tutorial at all.
+  const bool onScreen = dependent && (dependent->isShown || isShown);
+  const bool conditions = stage && onScreen && dependent->shouldShow && !dependent->isTypingOut() &&
                           !GameInput::GameInputManager::createMode && stage->conveyorCount() <= 2;
   if (!conditions) {
     _delayCountdown = DELAY_TIME;

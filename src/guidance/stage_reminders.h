@@ -73,8 +73,8 @@ class FrostingReminder final : public EditWatchingReminder {
   std::optional<GridCell> _frostingStationCell, _sprinkleStationCell, _whippedCreamStationCell;
 };
 
-// After 5 s of the dependent tutorial's line standing whole while the player
-// is not laying belts and the board holds at most two, a nudge.
+// After 5 s of the dependent tutorial's line standing whole on screen while
+// the player is not laying belts and the board holds at most two, a nudge.
 class CreationReminder final : public BoardStageTutorial {
  public:
   static constexpr float DELAY_TIME = 5.0f;  // seconds, unscaled
