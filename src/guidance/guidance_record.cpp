@@ -7,6 +7,7 @@
 #include "engine/core/resources.h"
 #include "engine/input/input_action.h"
 #include "guidance/reminder_support.h"
+#include "guidance/stage_guidance_classes.h"
 #include "input/input_action_id.h"
 
 namespace {
@@ -161,6 +162,20 @@ GuidanceEntry ParseEntry(const nlohmann::json& e) {
       for (std::string_view anchor : GuidanceRecordLoader::ANCHORS) known = known || anchor == placement.anchor;
       if (!known) throw EntryError{"indicator", "has neither a cell nor a known anchor"};
     }
+    if (const nlohmann::json* station = Field(*v, "station")) {
+      constexpr std::pair<std::string_view, StationType> kStations[] = {{"Frosting", StationType::Frosting},
+                                                                       {"Sprinkles", StationType::Sprinkles},
+                                                                       {"WhippedCream", StationType::WhippedCream},
+                                                                       {"Cherries", StationType::Cherries}};
+      bool known = false;
+      for (const auto& [name, type] : kStations) {
+        if (station->is_string() && station->get<std::string>() == name) {
+          placement.station = type;
+          known = true;
+        }
+      }
+      if (!known) throw EntryError{"indicator", "names an unknown station kind " + station->dump()};
+    }
     entry.indicator = std::move(placement);
   }
   if (const nlohmann::json* v = Field(e, "values")) {
@@ -269,6 +284,8 @@ GuidanceRecord Parse(const nlohmann::json& json) {
 
 GuidanceRecord Load(std::string_view path) {
   Reminders::RegisterClasses();
+  // The shipped classes, so the shipped record's entries are known.
+  StageGuidanceClasses::Register();
   std::optional<nlohmann::json> json = engine::Resources::LoadJson(path);
   if (!json) {
     // A content folder without guidance (a test's, a tool's) is a scene with no narratives.

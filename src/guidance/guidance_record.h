@@ -10,7 +10,8 @@
 //     "segments": {"Default": [{"term": "...", "clip": "Audio/...",
 //                               "toggleTerm": "...", "toggleClip": "...", "yOffset": 0}],
 //                  "Mobile": [...]},
-//     "indicator": {"id": "oven", "cell": [2, 0]}   (or "anchor": "firstOvenFront"),
+//     "indicator": {"id": "oven", "cell": [2, 0]}   (or "anchor": "firstOvenFront",
+//                   or "anchor": "stationFront", "station": "Frosting"),
 //     "values": {...the class's own scene values...}}]}
 //
 // Every entry is checked where it enters: an entry with a fault is left out
@@ -26,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/board_types.h"
+#include "engine/core/object.h"
 #include "gameplay/view.h"
 #include "guidance/tutorial_base.h"
 #include "simulation/simulation_types.h"
@@ -47,6 +50,8 @@ struct GuidanceIndicatorPlacement {
   // A board cell of the bound stage, or one of the named anchors below.
   std::optional<std::pair<int, int>> cell;
   std::string anchor;
+  // The kind whose last station the "stationFront" anchor names ("station").
+  StationType station = StationType::Frosting;
 };
 
 enum class GuidanceTextBox : std::uint8_t { Game, WorldSelect };
@@ -83,6 +88,10 @@ class NarrativeRegistry {
     std::vector<std::string> idValues;
     // Adds the component; an error message in `error` leaves the entry out.
     std::function<NarrativeBase*(engine::GameObject& object, const GuidanceEntry& entry, std::string& error)> create;
+    // Optional: resolves the idValues once every narrative of the record exists.
+    std::function<void(NarrativeBase& narrative, const GuidanceEntry& entry,
+                       const std::map<std::string, engine::Ref<NarrativeBase>>& narrativesById)>
+        link;
   };
 
   static void Register(const std::string& className, ClassInfo info);

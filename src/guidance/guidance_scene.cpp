@@ -51,12 +51,7 @@ engine::RectTransform& AddCanvas(engine::Scene& scene) {
 }
 
 std::vector<TutorialSegment> MakeSegments(const GuidanceEntry& entry) {
-  auto load = [](const std::string& path) -> std::shared_ptr<const engine::AudioClip> {
-    if (path.empty()) return nullptr;
-    std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Load(path);
-    if (!clip) engine::Log::Warning(kTag, "Narration clip '" + path + "' is missing: the line has no voice");
-    return clip;
-  };
+  auto load = [](const std::string& path) { return LoadClip(path); };
   std::vector<TutorialSegment> segments;
   for (const auto& [type, wordings] : entry.segments) {
     TutorialSegment segment;
@@ -93,6 +88,13 @@ TutorialIndicator& IndicatorFor(engine::Scene& scene, engine::Transform& parent,
 }
 
 }  // namespace
+
+std::shared_ptr<const engine::AudioClip> LoadClip(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Load(path);
+  if (!clip) engine::Log::Warning(kTag, "Narration clip '" + path + "' is missing: the line has no voice");
+  return clip;
+}
 
 engine::GameObject& AddTextBox(engine::RectTransform& canvas, const std::string& name, float anchoredY) {
   engine::GameObject& box = engine::CreateUiObject(name, canvas);
@@ -186,7 +188,12 @@ Built Build(engine::Scene& scene, const GuidanceRecord& record) {
     }
     built.narratives[entry.id] = narrative;
   }
-  // Woken once every narrative exists, so one may look another up by id.
+  // Links by id once every narrative exists, then woken.
+  for (const GuidanceEntry& entry : record.entries) {
+    const NarrativeRegistry::ClassInfo* info = NarrativeRegistry::Find(entry.className);
+    auto it = built.narratives.find(entry.id);
+    if (info && info->link && it != built.narratives.end() && it->second) info->link(*it->second, entry, built.narratives);
+  }
   for (auto& [id, narrative] : built.narratives) {
     if (narrative) narrative->gameObject().SetActive(true);
   }

@@ -5,6 +5,7 @@
 // The game scene builder calls Build last, after the menus.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "guidance/guidance_record.h"
 
 namespace engine {
+class AudioClip;
 class GameObject;
 class Scene;
 }  // namespace engine
@@ -32,6 +34,9 @@ struct Built {
   std::map<std::string, engine::Ref<NarrativeBase>> narratives;  // by id
   std::map<std::string, engine::Ref<TutorialIndicator>> indicators;  // by indicator id
 };
+
+// A narration clip of the record by resource path; empty or missing (logged): none.
+std::shared_ptr<const engine::AudioClip> LoadClip(const std::string& path);
 
 // A text box panel: background, typed text with its shadow, the advance
 // button and the click catcher; inactive until a narrative shows it.

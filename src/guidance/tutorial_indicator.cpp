@@ -4,6 +4,10 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_tweens.h"
 #include "engine/render/renderer.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/stage_manager.h"
+#include "board/stage_data.h"
+#include "guidance/tutorial_cells.h"
 
 void TutorialIndicator::Awake() {
   if (!indicator) return;
@@ -28,6 +32,39 @@ void TutorialIndicator::ShowIndicator() {
     engine::FadeTo(*r, 1.0f, FADE_DURATION);
   }
   if (indicator && !indicator->activeSelf()) indicator->SetActive(true);
+  FollowBoard();
+}
+
+std::optional<GridCell> TutorialIndicator::PlacedCell() const {
+  const StageManager* stage = GameplayManager::currentStage.get();
+  if (!stage || !stage->stageData()) return std::nullopt;
+  const StageData& data = *stage->stageData();
+  std::optional<GridCell> cell;
+  if (placement.cell) {
+    cell = GridCell{placement.cell->first, placement.cell->second};
+  } else if (placement.anchor == "firstOvenFront") {
+    cell = TutorialCells::FirstOvenFront(data);
+  } else if (placement.anchor == "firstExit") {
+    cell = TutorialCells::FirstExit(data);
+  } else if (placement.anchor == "stationFront") {
+    cell = TutorialCells::StationFront(data, placement.station);
+  } else if (placement.anchor == "firstSplitter") {
+    cell = TutorialCells::FirstSplitter(data);
+  }
+  if (!cell || !TutorialCells::OnBoard(data, *cell)) return std::nullopt;
+  return cell;
+}
+
+void TutorialIndicator::FollowBoard() {
+  const StageManager* stage = GameplayManager::currentStage.get();
+  const std::optional<GridCell> cell = PlacedCell();
+  if (!stage || !cell || !stage->gridObjectsContainer) return;
+  transform().SetPosition(stage->gridObjectsContainer->transform().TransformPoint(
+      {static_cast<float>(cell->x), static_cast<float>(cell->y), -HOVER}));
+}
+
+void TutorialIndicator::LateUpdate() {
+  if (indicator && indicator->activeSelf()) FollowBoard();
 }
 
 void TutorialIndicator::HideIndicator() {

@@ -5,6 +5,7 @@
 // after a short wait and deactivates once nothing of it shows. Its routine
 // and fades run on scaled time.
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -28,15 +29,24 @@ class TutorialIndicator : public engine::Component {
   // Where it stands on the bound stage: a board cell or a named anchor.
   GuidanceIndicatorPlacement placement;
 
+  // Units in front of the board's cells, towards the camera.
+  static constexpr float HOVER = 1.0f;
+
   void ShowIndicator();
   void HideIndicator();
   int usedBy() const { return _usedBy; }
+  // The placement's cell on the board being played, or none (no board, or
+  // the anchor's piece is not on it).
+  std::optional<GridCell> PlacedCell() const;
 
   void Awake() override;
+  // While shown it stands on its cell, following the board as it slides.
+  void LateUpdate() override;
   void OnDisable() override;
 
  private:
   engine::Routine HideRoutine();
+  void FollowBoard();
   void StopPendingHide();
 
   std::vector<engine::Ref<engine::ParticleSystem>> _particleSystems;

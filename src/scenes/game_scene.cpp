@@ -29,6 +29,7 @@
 #include "presentation/audio_scene_objects.h"
 #include "input/cursor_template.h"
 #include "input/game_input_manager.h"
+#include "input/glyph_manager.h"
 #include "input/input_manager.h"
 #include "input/pointer_strip_builder.h"
 #include "input/pointer_strip_seams.h"
@@ -126,6 +127,8 @@ void BuildGameScene(engine::Scene& scene) {
   // pointer hand-off, the pointer strip and the tinted cursor.
   if (engine::InputSystem::Current()) {
     GameInput::InputManager::CreateAtGameStart();
+    // The text parameters (button glyphs, world colours, the donut milestone) that guidance lines name.
+    scene.CreateGameObject("Glyphs").AddComponent<GameInput::GlyphManager>();
   } else {
     engine::Log::Error("Scenes", "The game scene has no input system: buttons will not reach the game");
   }

@@ -3,8 +3,7 @@
 // reminder of test classes), the tutorial's line types out in the text box
 // under the board, the reminder displaces it and gives it back, the pause
 // menu hides both and they return after it, and a manual line takes two
-// presses of the confirm key. The stage and the pause menu are stand-ins
-// reached through GuidanceServices until their subsystems are in the scene.
+// presses of the confirm key; on the real stage and the real pause menu.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +21,8 @@
 #include "guidance/narrative_manager.h"
 #include "guidance/stage_tutorial_base.h"
 #include "guidance/type_out_text.h"
+#include "gameplay/stage_manager.h"
+#include "menus/game_menu_controller.h"
 #include "input/game_input_manager.h"
 #include "input/input_manager.h"
 #include "presentation/scrim_controller.h"
@@ -110,16 +111,6 @@ class GameSceneGuidanceTest : public ::testing::Test {
     game.LoadScene("BootNoVideo");
     ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
     ASSERT_NE(NarrativeManager::instance(), nullptr);
-    // The stand-ins go in after the boot, which installs the game's own.
-    GuidanceServices::Hooks hooks;
-    hooks.currentStage = [this]() -> std::optional<GuidanceServices::StageFacts> {
-      if (!stageLoaded) return std::nullopt;
-      GuidanceServices::StageFacts facts;
-      facts.originCellPosition = {-2.5f, -3.0f, 0.0f};
-      return facts;
-    };
-    hooks.menuOpen = [this] { return menuOpen; };
-    GuidanceServices::SetHooks(std::move(hooks));
     engine::Scene& scene = *engine::SceneManager::GetActiveScene();
     tutorial = engine::SceneManager::FindFirstObjectOfType<ScenarioTutorial>(engine::FindObjects::IncludeInactive);
     reminder = engine::SceneManager::FindFirstObjectOfType<ScenarioReminder>(engine::FindObjects::IncludeInactive);
@@ -130,13 +121,18 @@ class GameSceneGuidanceTest : public ::testing::Test {
     ASSERT_NE(display, nullptr);
     ASSERT_EQ(display, reminder->displayController.get()) << "one text box under the board";
   }
-  // The player in the first stage of the first world.
+  // The player in the first stage of the first world, the board built.
   void EnterStage() {
     GameplayManager::SetCurrentWorldNumber(1);
     GameplayManager::SetCurrentStageNumber(1);
-    stageLoaded = true;
     ViewManager::instance()->GoToView(View::Game);
+    ASSERT_TRUE(game.StepUntil([] {
+      StageManager* stage = GameplayManager::currentStage.get();
+      return stage && !stage->stageLoading();
+    }));
   }
+  // The menu action, as the player opens and closes the pause menu.
+  void PressMenu() { Tap(Key::Escape); }
   std::string Line() { return display->typeOutText->text()->text(); }
   void Tap(Key key) {
     game.input.PressKey(key);
@@ -145,8 +141,6 @@ class GameSceneGuidanceTest : public ::testing::Test {
     game.StepFrame();
   }
 
-  bool stageLoaded = false;
-  bool menuOpen = false;
   testing_support::SceneHarness game;
   ScenarioTutorial* tutorial = nullptr;
   ScenarioReminder* reminder = nullptr;
@@ -162,7 +156,8 @@ TEST_F(GameSceneGuidanceTest, TheTutorialTypesOutGivesWayToTheReminderAndHidesUn
   EnterStage();
   ASSERT_TRUE(game.StepUntil([&] { return tutorial->isShown; }, 60 * 5));
   EXPECT_EQ(Line(), "Drag from the oven to lay a belt") << "the phone's wording";
-  EXPECT_FLOAT_EQ(tutorial->transform().localPosition.y, -3.0f - NarrativeBase::V_PADDING);
+  const float boardBottom = GameplayManager::currentStage->gridObjectsContainer->transform().position().y;
+  EXPECT_FLOAT_EQ(tutorial->transform().localPosition.y, boardBottom - NarrativeBase::V_PADDING);
   EXPECT_TRUE(display->isTypingOut());
   EXPECT_TRUE(game.StepUntil([&] { return !display->isTypingOut(); }, 60 * 10));
   EXPECT_TRUE(tutorial->isShown);
@@ -179,13 +174,14 @@ TEST_F(GameSceneGuidanceTest, TheTutorialTypesOutGivesWayToTheReminderAndHidesUn
   EXPECT_EQ(Line(), "Drag from the oven to lay a belt");
 
   // The pause menu hides everything; closing it brings the tutorial back.
-  menuOpen = true;
   ScenarioReminder::due = true;
-  game.StepFrame();
+  PressMenu();
+  ASSERT_TRUE(GameMenuController::menuOpen);
   EXPECT_FALSE(NarrativeManager::narrativeShowing());
   game.StepSeconds(1.0);
   EXPECT_FALSE(display->gameObject().activeSelf()) << "faded out";
-  menuOpen = false;
+  PressMenu();
+  ASSERT_FALSE(GameMenuController::menuOpen);
   game.StepFrame();
   EXPECT_TRUE(reminder->isShown) << "the urgent one first";
   ScenarioReminder::due = false;

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/text/rich_text.h"
@@ -32,6 +35,13 @@
 #include "tests/support/scene_harness.h"
 
 namespace guidance_test {
+
+// A silent-enough voice line of that length on the virtual output.
+inline std::shared_ptr<const engine::AudioClip> Clip(float seconds) {
+  const int frequency = 22050;
+  return engine::AudioClip::Create("clip", 1, frequency,
+                                   std::vector<float>(static_cast<std::size_t>(std::lround(seconds * frequency)), 0.1f));
+}
 
 // A narrative whose rule the test sets, writing down each call.
 class ScriptedNarrative : public NarrativeBase {

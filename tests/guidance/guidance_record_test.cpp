@@ -2,6 +2,9 @@
 // kind of bad entry left out with an error naming it and the field.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "guidance/guidance_record.h"
 #include "guidance/tutorial_base.h"
 #include "input/input_action_id.h"
@@ -102,6 +105,8 @@ TEST_F(GuidanceRecordTest, EachBadEntryIsLeftOutWithItsErrorAndTheGoodOneLoads) 
       {R"({"id": "x", "class": "TestStory", "textBox": "ceiling"})", "'x': textBox names an unknown text box"},
       {R"({"id": "x", "class": "TestStory", "indicator": {"id": "i", "anchor": "moon"}})",
        "'x': indicator has neither a cell nor a known anchor"},
+      {R"({"id": "x", "class": "TestStory", "indicator": {"id": "i", "anchor": "stationFront", "station": "Jam"}})",
+       "'x': indicator names an unknown station kind \"Jam\""},
       {R"({"class": "TestStory"})", "#1: id is missing"},
       {R"({"id": "x", "class": "TestStory", "blockDuringLoading": "yes"})", "'x': blockDuringLoading is not true or false"},
   };
@@ -135,6 +140,46 @@ TEST_F(GuidanceRecordTest, AMissingOrShapelessRecordGivesNoNarratives) {
   EXPECT_EQ(missing.errors.size(), 1u);
   const GuidanceRecord shipped = GuidanceRecordLoader::Load();
   EXPECT_TRUE(shipped.errors.empty());
+}
+
+// The shipped entries' order on a stage, their placements and the indicators they share.
+TEST_F(GuidanceRecordTest, TheShippedRecordPlacesTheStageTutorialsAndNarratives) {
+  const GuidanceRecord shipped = GuidanceRecordLoader::Load();
+  ASSERT_TRUE(shipped.errors.empty()) << shipped.errors.front();
+  std::map<std::string, const GuidanceEntry*> byId;
+  std::map<std::string, int> classes;
+  for (const GuidanceEntry& e : shipped.entries) {
+    byId[e.id] = &e;
+    ++classes[e.className];
+  }
+  struct Case {
+    const char* id;
+    int priority;
+    const char* indicator;
+  };
+  for (const Case& c : {Case{"story-1-1", 90, ""}, Case{"reminder-creation", 99, ""},
+                        Case{"tutorial-creation", 100, "oven-front-1-1"}, Case{"tutorial-movement", 101, "oven-front-1-1"},
+                        Case{"tutorial-path", 102, "oven-front-1-1"}, Case{"tutorial-start", 103, ""},
+                        Case{"reminder-around-frosting", 95, "frosting-front-1-2"},
+                        Case{"reminder-through-frosting", 95, "frosting-front-1-2"},
+                        Case{"tutorial-frosting", 100, "frosting-front-1-2"}, Case{"tutorial-toggler", 100, "splitter-10-1"},
+                        Case{"tutorial-speed-up", 100, ""}, Case{"milestone-donuts-delivered", 90, ""}}) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(byId.contains(c.id));
+    const GuidanceEntry& e = *byId[c.id];
+    EXPECT_EQ(e.priority, c.priority);
+    EXPECT_EQ(e.indicator ? e.indicator->id : std::string(), c.indicator);
+    if (NarrativeRegistry::Find(e.className)->isTutorial) {
+      std::set<SegmentType> families;
+      for (const auto& [type, wordings] : e.segments) families.insert(type);
+      EXPECT_EQ(families, (std::set<SegmentType>{SegmentType::Default, SegmentType::Mobile}));
+    }
+  }
+  // A story on the first stage of every world and on 12-12; the frosting reminder on 1-3 and 1-6.
+  EXPECT_EQ(classes["BasicStageNarrative"], 13);
+  EXPECT_EQ(classes["FrostingReminder"], 2);
+  EXPECT_EQ(byId["story-1-1"]->values["demo"], (nlohmann::json{{"world", 1}, {"stage", 1}}));
+  EXPECT_EQ(byId["reminder-creation"]->values["dependentNarrative"], "tutorial-creation");
 }
 
 }  // namespace

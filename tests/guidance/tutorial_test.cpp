@@ -22,12 +22,6 @@ namespace {
 
 using GameInput::PlatformControllerType;
 
-std::shared_ptr<const engine::AudioClip> Clip(float seconds) {
-  const int frequency = 22050;
-  return engine::AudioClip::Create("clip", 1, frequency,
-                                   std::vector<float>(static_cast<std::size_t>(std::lround(seconds * frequency)), 0.1f));
-}
-
 class TestTutorial : public StageTutorialBase {
  public:
   std::int32_t world = 1;
