@@ -65,8 +65,12 @@ void WinPopupController::OnStageCompleted(const EvStageCompleted& ev) {
 
 // A frame at least, then the first frame with no narrative.
 engine::Routine WinPopupController::DelayedShow() {
+  _showPending = true;
   co_await engine::NextFrame();
   while (GameViewServices::NarrativeShowing()) co_await engine::NextFrame();
+  // The stage it was won on may have been left meanwhile.
+  if (!_showPending) co_return;
+  _showPending = false;
   ShowPopup();
 }
 
@@ -118,8 +122,15 @@ void WinPopupController::LoadNextLevel() {
   GameViewServices::LoadNextLevel();
 }
 
-void WinPopupController::OnLoadStage(const EvLoadStage&) { ClosePopup(); }
-void WinPopupController::OnStageReset(const EvStageReset&) { ClosePopup(); }
+void WinPopupController::OnLoadStage(const EvLoadStage&) {
+  _showPending = false;
+  ClosePopup();
+}
+
+void WinPopupController::OnStageReset(const EvStageReset&) {
+  _showPending = false;
+  ClosePopup();
+}
 
 void WinPopupController::OnSettingsUpdated(const EvSettingsUpdated& ev) {
   if (ev.settingType != SettingType::HideUI || !isOpen()) return;
@@ -325,8 +336,12 @@ void WorldCompletePopupController::OnStageCompleted(const EvStageCompleted& ev) 
 
 // A frame at least, then the first frame with no narrative.
 engine::Routine WorldCompletePopupController::DelayedShow() {
+  _showPending = true;
   co_await engine::NextFrame();
   while (GameViewServices::NarrativeShowing()) co_await engine::NextFrame();
+  // The stage it was won on may have been left meanwhile.
+  if (!_showPending) co_return;
+  _showPending = false;
   ShowPopup();
 }
 
@@ -387,7 +402,10 @@ engine::Routine WorldCompletePopupController::HideLater() {
   SetActive(visualsContainer, false);
 }
 
-void WorldCompletePopupController::OnViewChanged(const EvViewChanged&) { ClosePopup(); }
+void WorldCompletePopupController::OnViewChanged(const EvViewChanged&) {
+  _showPending = false;
+  ClosePopup();
+}
 
 void WorldCompletePopupController::OnPopupControlLost() {
   if (!isOpen()) return;

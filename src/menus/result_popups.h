@@ -70,6 +70,7 @@ class WinPopupController : public PopupWindowController {
   engine::Routine HideLater();
 
   bool _temporarilyHidden = false;
+  bool _showPending = false;  // shown at the end of DelayedShow unless the stage is left first
   bool _subscribed = false;
 };
 
@@ -161,6 +162,7 @@ class WorldCompletePopupController : public PopupWindowController {
   engine::Routine HideLater();
 
   bool _temporarilyHidden = false;
+  bool _showPending = false;  // shown at the end of DelayedShow unless the view changes first
   bool _playingOutro = false;
   int _cancelCliks = 0;
   bool _subscribed = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "board/stage_parser.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -47,8 +49,21 @@ class ReminderTest : public ::testing::Test {
       std::ifstream in(shipped / "Data/Guidance.json");
       record.assign(std::istreambuf_iterator<char>(in), {});
     }
+    // The reminders alone: the stage tutorials and story lines bound to 1-1, 1-2, ... of the
+    // shipped catalogue would take the box on the tiny stages of the same numbers.
+    nlohmann::json json = nlohmann::json::parse(record);
+    nlohmann::json& list = json["narratives"];
+    for (auto it = list.begin(); it != list.end();) {
+      const std::string id = it->value("id", "");
+      const std::string className = it->value("class", "");
+      const bool stageBound = it->contains("values") && (*it)["values"].contains("world");
+      const bool reminder = id.rfind("reminder-", 0) == 0 && !stageBound &&
+                            className != "AroundFrostingStationReminder" &&
+                            className != "ThroughFrostingStationReminder";
+      it = reminder ? it + 1 : list.erase(it);
+    }
     game.WriteCatalogue(worlds);
-    game.WriteContent("Data/Guidance.json", record);
+    game.WriteContent("Data/Guidance.json", json.dump());
   }
 
   void Boot() {

@@ -131,7 +131,7 @@ TEST_F(ReminderScenario, AnEditARunAndATimeReminderEachShowAndGoWhenThePlayerDoe
 }
 
 TEST_F(ReminderScenario, AHintRetiresTheHintSuggestionAndIsFollowedByItsOwnLine) {
-  Enter(1, 3);
+  Enter(1, 7);  // a stage with no tutorial of its own, which would hold the box first
   HintReminder* suggestion = engine::SceneManager::FindFirstObjectOfType<HintReminder>(engine::FindObjects::IncludeInactive);
   ASSERT_NE(suggestion, nullptr);
   ASSERT_TRUE(suggestion->enabled());

@@ -104,6 +104,29 @@ TEST_F(ResultPopupsTest, TheWinPopupWaitsAFrameAndThenForTheNarrativeToEnd) {
   EXPECT_TRUE(WinPopup()->isOpen()) << "the first frame after the narrative";
 }
 
+// A popup still waiting to show when its stage is left must not open over the next one.
+TEST_F(ResultPopupsTest, AWaitingPopupStaysClosedWhenItsStageOrViewIsLeftFirst) {
+  narrative = true;
+  EventManager::SendEvent(EvStageCompleted(false));
+  game.StepFrames(2);
+  EventManager::SendEvent(EvLoadStage());
+  narrative = false;
+  game.StepFrames(2);
+  EXPECT_FALSE(WinPopup()->isOpen());
+
+  narrative = true;
+  EventManager::SendEvent(EvStageCompleted(true));
+  game.StepFrames(2);
+  EventManager::SendEvent(EvViewChanged(View::WorldSelect));
+  narrative = false;
+  game.StepFrames(2);
+  EXPECT_FALSE(WorldComplete()->isOpen());
+
+  EventManager::SendEvent(EvStageCompleted(false));
+  game.StepFrame();
+  EXPECT_TRUE(WinPopup()->isOpen()) << "the next win still shows";
+}
+
 TEST_F(ResultPopupsTest, TheWinPopupIgnoresMovementAndMovesOnOnEveryOtherAction) {
   RecordCommands(false);
   WinPopupController& win = *WinPopup();
