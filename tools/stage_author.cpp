@@ -642,7 +642,7 @@ std::string LevelText(int level) {
   return texts[level];
 }
 
-Recipe WorldSpec(int world, int stage, Rng& rng, bool demo) {
+Recipe WorldRecipe(int world, int stage, Rng& rng, bool demo) {
   Recipe s;
   s.world = world;
   s.stage = stage;
@@ -847,10 +847,10 @@ Recipe WorldSpec(int world, int stage, Rng& rng, bool demo) {
   return s;
 }
 
-Recipe DemoSpec(int demoWorld, int stage, Rng& rng) {
+Recipe DemoRecipe(int demoWorld, int stage, Rng& rng) {
   if (demoWorld == 1) {
     static const int from[] = {1, 2, 3, 5, 8, 11};
-    Recipe s = WorldSpec(1, from[stage - 1], rng, true);
+    Recipe s = WorldRecipe(1, from[stage - 1], rng, true);
     s.name = fmt::format("Demo_1_{}", stage);
     s.stage = stage;
     s.inDemo = true;
@@ -859,7 +859,7 @@ Recipe DemoSpec(int demoWorld, int stage, Rng& rng) {
     return s;
   }
   static const int from[] = {2, 3, 4, 6};
-  Recipe s = WorldSpec(from[stage - 1], 1, rng, true);
+  Recipe s = WorldRecipe(from[stage - 1], 1, rng, true);
   s.name = fmt::format("Demo_2_{}", stage);
   s.stage = stage;
   s.inDemo = true;
@@ -931,7 +931,7 @@ int main(int argc, char** argv) {
       const std::uint64_t stageSeed =
           seed * 10007 + static_cast<std::uint64_t>(world * 100 + s + (demo ? 5000 : 0)) + (redraw % 8) * 7919;
       Rng rng(stageSeed);
-      const Recipe recipe = demo ? DemoSpec(world, s, rng) : WorldSpec(world, s, rng, false);
+      const Recipe recipe = demo ? DemoRecipe(world, s, rng) : WorldRecipe(world, s, rng, false);
       failed = WriteStage(content, recipe, stageSeed, redraw >= 8);
     }
     failures += failed;

@@ -106,7 +106,7 @@ void AddWorldInfo(GameMenuController& menu) {
 
 using Step = void (SettingsManager::*)();
 
-struct RowSpec {
+struct SettingRow {
   // The row template's display ("" for a setting without one: a label only).
   const char* display;
   const char* labelTerm;
@@ -132,21 +132,21 @@ engine::Button& StepButton(RectTransform& entry, const char* glyph, glm::vec2 at
   return button;
 }
 
-void AddRowEntry(MenuControllerBase& page, engine::Ref<SettingsManager> settings, const RowSpec& spec) {
+void AddRowEntry(MenuControllerBase& page, engine::Ref<SettingsManager> settings, const SettingRow& setting) {
   RectTransform& list = ListRect(page);
-  const bool hasDisplay = spec.display[0] != '\0';
+  const bool hasDisplay = setting.display[0] != '\0';
   auto call = [settings](Step step, const std::function<void()>& fallback) -> std::function<void()> {
     if (step) return [settings, step] { if (settings) (settings.get()->*step)(); };
     return fallback;
   };
-  std::function<void()> back = call(spec.back, spec.staticBack);
-  std::function<void()> forward = call(spec.forward, spec.staticForward);
-  MenuButton& entry = MenuBuilders::AddListEntry(page, list, spec.labelTerm, forward, kPageEntrySize, kPageEntrySpacing);
+  std::function<void()> back = call(setting.back, setting.staticBack);
+  std::function<void()> forward = call(setting.forward, setting.staticForward);
+  MenuButton& entry = MenuBuilders::AddListEntry(page, list, setting.labelTerm, forward, kPageEntrySize, kPageEntrySpacing);
   entry.onLeft.AddListener(back);
   entry.onRight.AddListener(forward);
   RectTransform& entryRect = *entry.gameObject().GetComponent<RectTransform>();
   RichText& label = EntryLabel(entry);
-  const engine::Template* rowTemplate = hasDisplay ? engine::Templates::Find(SettingRows::RowTemplate(spec.display)) : nullptr;
+  const engine::Template* rowTemplate = hasDisplay ? engine::Templates::Find(SettingRows::RowTemplate(setting.display)) : nullptr;
   if (rowTemplate) {
     // The row template brings its own label and value.
     label.gameObject().SetActive(false);
@@ -162,7 +162,7 @@ void AddRowEntry(MenuControllerBase& page, engine::Ref<SettingsManager> settings
   }
   StepButton(entryRect, "<", {kPageEntrySize.x / 2 - 150, 0}, back);
   StepButton(entryRect, ">", {kPageEntrySize.x / 2 - 56, 0}, forward);
-  if (spec.videoOnly) entry.gameObject().AddComponent<DisableIfNoVideoAdjustSupport>();
+  if (setting.videoOnly) entry.gameObject().AddComponent<DisableIfNoVideoAdjustSupport>();
 }
 
 template <typename P>
@@ -180,9 +180,9 @@ P& AddPage(RectTransform& canvas, const std::string& name, const std::string& ti
 
 template <typename P>
 P& AddSettingsPage(RectTransform& canvas, engine::Ref<SettingsManager> settings, const std::string& name,
-                   const std::string& title, const std::vector<RowSpec>& rows) {
+                   const std::string& title, const std::vector<SettingRow>& rows) {
   P& page = AddPage<P>(canvas, name, title, rows.size() + 1);
-  for (const RowSpec& row : rows) AddRowEntry(page, settings, row);
+  for (const SettingRow& row : rows) AddRowEntry(page, settings, row);
   engine::Ref<P> self(&page);
   MenuBuilders::AddListEntry(page, ListRect(page), GameViewTerms::kBack, [self] { if (self) self->ClosePopup(); },
                              kPageEntrySize, kPageEntrySpacing);
@@ -191,7 +191,7 @@ P& AddSettingsPage(RectTransform& canvas, engine::Ref<SettingsManager> settings,
 
 using S = SettingsManager;
 
-std::vector<RowSpec> VisualRows() {
+std::vector<SettingRow> VisualRows() {
   return {
       {"UISizeDisplay", "UI/Settings/UISize", &S::ToggleUIScale, &S::ToggleUIScale, {}, {}},
       {"HideUIDisplay", "UI/Settings/HideUI", &S::ToggleHideUI, &S::ToggleHideUI, {}, {}},
@@ -208,7 +208,7 @@ std::vector<RowSpec> VisualRows() {
   };
 }
 
-std::vector<RowSpec> AudioRows() {
+std::vector<SettingRow> AudioRows() {
   return {
       {"MusicLevelDisplay", "UI/Settings/MusicVolume", &S::DecreaseMusicVolume, &S::IncreaseMusicVolume, {}, {}},
       {"SoundLevelDisplay", "UI/Settings/SoundVolume", &S::DecreaseSoundVolume, &S::IncreaseSoundVolume, {}, {}},
@@ -222,7 +222,7 @@ std::vector<RowSpec> AudioRows() {
   };
 }
 
-std::vector<RowSpec> AccessibilityRows() {
+std::vector<SettingRow> AccessibilityRows() {
   return {
       {"TextProgressionDisplay", "UI/Settings/TextProgression", &S::ToggleTextProgression, &S::ToggleTextProgression,
        {}, {}},
@@ -237,7 +237,7 @@ std::vector<RowSpec> AccessibilityRows() {
   };
 }
 
-std::vector<RowSpec> GameplayRows() {
+std::vector<SettingRow> GameplayRows() {
   return {
       {"FastModeDisplay", "UI/Settings/FastMode", &S::ToggleFastMode, &S::ToggleFastMode, {}, {}},
       {"TutorialsEnabledDisplay", "UI/Settings/Tutorials", &S::ToggleTutorialsEnabled, &S::ToggleTutorialsEnabled, {},

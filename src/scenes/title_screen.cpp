@@ -71,19 +71,19 @@ void SetDefault(StartManager& start, Area area, StartAreaButton& entry) {
 }
 
 // A column of entries under a header; returns them top down.
-struct EntrySpec {
+struct TitleEntry {
   const char* name;
   const char* term;
   std::function<void()> onClick;
 };
 
 std::vector<StartAreaButton*> AddColumn(GameObject& content, Area area, const char* header,
-                                        const std::vector<EntrySpec>& entries) {
+                                        const std::vector<TitleEntry>& entries) {
   if (header) AddText(content, "Header", header, 1.1f, {0.0f, kHeaderY, 0.0f});
   std::vector<StartAreaButton*> column;
   float y = kFirstEntryY;
-  for (const EntrySpec& spec : entries) {
-    column.push_back(&AddEntry(content, area, spec.name, spec.term, {0.0f, y, 0.0f}, spec.onClick));
+  for (const TitleEntry& entry : entries) {
+    column.push_back(&AddEntry(content, area, entry.name, entry.term, {0.0f, y, 0.0f}, entry.onClick));
     y -= kEntrySpacing;
   }
   TitleParts::LinkColumn(column);
@@ -114,11 +114,11 @@ void AddMenuAreas(StartManager& start) {
           1.4f, {0.0f, 8.8f, -0.5f});
   std::vector<StartAreaButton*> menuEntries;
   float y = -1.0f;
-  for (const EntrySpec& spec : std::vector<EntrySpec>{{"Play", "UI/Title/Play", Call(start, &StartManager::PlayButton)},
+  for (const TitleEntry& entry : std::vector<TitleEntry>{{"Play", "UI/Title/Play", Call(start, &StartManager::PlayButton)},
                                                       {"Settings", "UI/Title/Settings", Call(start, &StartManager::GoToSettings)},
                                                       {"Extras", "UI/Title/Extras", Call(start, &StartManager::GoToExtras)},
                                                       {"Quit", "UI/Title/Quit", Call(start, &StartManager::QuitButton)}}) {
-    menuEntries.push_back(&AddEntry(menu, Area::Menu, spec.name, spec.term, {0.0f, y, -0.5f}, spec.onClick));
+    menuEntries.push_back(&AddEntry(menu, Area::Menu, entry.name, entry.term, {0.0f, y, -0.5f}, entry.onClick));
     y -= kEntrySpacing;
   }
   menuEntries.back()->gameObject().AddComponent<DisableIfNotAllowExit>();
