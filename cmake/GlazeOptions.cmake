@@ -10,6 +10,20 @@ if(GLAZE_SANITIZE)
   target_compile_options(glaze_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(glaze_options INTERFACE -fsanitize=address,undefined)
+  # Each sanitized test program is hundreds of megabytes, mostly relocations and
+  # debug sections; packing and compressing them nearly halves the build folder.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" GLAZE_LINKER_PACKS_RELOCS)
+  if(GLAZE_LINKER_PACKS_RELOCS)
+    target_link_options(glaze_options INTERFACE -Wl,-z,pack-relative-relocs)
+  endif()
+  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" GLAZE_LINKER_COMPRESSES_DEBUG)
+  if(GLAZE_LINKER_COMPRESSES_DEBUG)
+    target_link_options(glaze_options INTERFACE -Wl,--compress-debug-sections=zlib)
+  endif()
+  # A sanitized link takes a gigabyte or more; a link per core runs a small machine out of memory.
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS glaze_link=4)
+  set(CMAKE_JOB_POOL_LINK glaze_link)
 endif()
 
 # ThreadSanitizer can't be combined with AddressSanitizer: a configuration of its own.
