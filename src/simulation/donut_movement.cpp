@@ -104,9 +104,8 @@ bool StageSimulation::TrySettleAttemptAtOnce(std::int32_t slot, bool containsTel
   Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
   const CellPieces* here = CellAt(donut.X(), donut.Y());
   if (!here || !here->conveyorBelt || here->pusherTarget || here->endPoint) return false;
-  donut.IsRecursivelyEvaluating = true;
-  const Orientation orientation = GetOrientationForDonut(donut);
-  donut.IsRecursivelyEvaluating = false;
+  // A belt comes first in GetOrientationForDonut, and a belt's way does not read the donut.
+  const Orientation orientation = here->conveyorBelt->GetOrientationForDonutMovement();
   const GridCell offset = Offset(orientation);
   if (offset.x == 0 && offset.y == 0) return false;
   const std::int32_t xTarget = WrapAdd(donut.X(), offset.x);
@@ -125,7 +124,7 @@ bool StageSimulation::TrySettleAttemptAtOnce(std::int32_t slot, bool containsTel
     donut.HasRecursivelyCheckedCanMove = true;
     return true;
   }
-  ApplyDonutMovement(slot, xTarget, yTarget, testIteration);
+  ApplyDonutMovementBetween(slot, *here, *there, xTarget, yTarget, testIteration);
   if (TurntableConveyorBelt* turntable = there->turntable) turntable->TryToggle(orientation);
   donut.HasRecursivelyCheckedCanMove = true;
   return true;
@@ -420,17 +419,25 @@ bool StageSimulation::CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot,
 
 void StageSimulation::ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget,
                                          std::int32_t testIteration) {
-  Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
+  const Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
   static const CellPieces none;
   const CellPieces* hereCell = CellAt(donut.X(), donut.Y());
-  const CellPieces& here = hereCell ? *hereCell : none;
+  const CellPieces* thereCell = CellAt(xTarget, yTarget);
+  ApplyDonutMovementBetween(slot, hereCell ? *hereCell : none, thereCell ? *thereCell : none, xTarget, yTarget,
+                            testIteration);
+}
+
+void StageSimulation::ApplyDonutMovementBetween(std::int32_t slot, const CellPieces& here, const CellPieces& there,
+                                                std::int32_t xTarget, std::int32_t yTarget,
+                                                std::int32_t testIteration) {
+  Donut& donut = *_donuts[static_cast<std::size_t>(slot)];
   if (TogglingConveyorBelt* splitter = here.splitter) {
     splitter->DoToggle();
     splitter->UsedThisTurn = true;
   }
   if (TurntableConveyorBelt* turntable = here.turntable) turntable->UsedThisTurn = true;
 
-  if (Station* station = FindStationByTarget(xTarget, yTarget)) {
+  if (Station* station = there.stationTarget) {
     if (station->CanApply(donut)) {
       donut.AddVisitedStationType(station->stationType());
       station->UsedThisTurn = true;

@@ -275,6 +275,9 @@ class StageSimulation {
   Orientation GetOrientationForDonut(const Donut& donut) const;
   bool CheckAndTagDenseCycleDonuts(std::int32_t occupyingSlot, bool containsTeleportInRecursiveIteration);
   void ApplyDonutMovement(std::int32_t slot, std::int32_t xTarget, std::int32_t yTarget, std::int32_t testIteration);
+  // The same, with the index cells of the donut and of the target (an empty cell off the board).
+  void ApplyDonutMovementBetween(std::int32_t slot, const CellPieces& here, const CellPieces& there,
+                                 std::int32_t xTarget, std::int32_t yTarget, std::int32_t testIteration);
   void DeliverDonut(std::int32_t slot, EndPoint& exit, std::int32_t testIteration);
   void ActualizePotentiallyClonedDonutStatusBasedOnUnoccupiedTeleportExit(std::int32_t slot,
                                                                           bool wasAbleToMoveAnywhere);
