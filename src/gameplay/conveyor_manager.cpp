@@ -91,25 +91,47 @@ ConveyorManager::ConveyorState& ConveyorManager::ConveyorState::operator=(const 
   return *this;
 }
 
+namespace {
+
+// A record that only the spare snapshot holds is nobody else's: it is rewritten in place.
+void Rewrite(std::shared_ptr<ConveyorBelt>& record, const ConveyorBelt& belt) {
+  if (record && record.use_count() == 1 && typeid(*record) == typeid(ConveyorBelt)) {
+    *record = ConveyorBelt(belt.orientation, belt.X(), belt.Y(), belt.IsFixed());
+  } else {
+    record = std::make_shared<ConveyorBelt>(belt.orientation, belt.X(), belt.Y(), belt.IsFixed());
+  }
+}
+
+}  // namespace
+
+// The spare snapshot is rewritten into the copy where it stands: snapshots a
+// few edits apart share most of their cells, and those nodes stay in place
+// instead of being taken out of one tree and put into another.
 void ConveyorManager::ConveyorState::CopyFrom(const ConveyorState& other, ConveyorState& spare) {
-  BeltMap copy;
+  BeltMap copy = std::move(spare.conveyorBelts);
+  spare.conveyorBelts.clear();
+  std::vector<BeltMap::node_type> unused;
+  const BoardCellOrder before;
+  auto at = copy.begin();
   for (const auto& [cell, belt] : other.conveyorBelts) {
-    if (spare.conveyorBelts.empty()) {
-      copy.emplace_hint(copy.end(), cell,
-                        std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed()));
+    while (at != copy.end() && before(at->first, cell)) unused.push_back(copy.extract(at++));
+    if (at != copy.end() && at->first == cell) {
+      Rewrite(at->second, *belt);
+      ++at;
       continue;
     }
-    auto node = spare.conveyorBelts.extract(spare.conveyorBelts.begin());
-    node.key() = cell;
-    std::shared_ptr<ConveyorBelt>& record = node.mapped();
-    // A record that only the spare snapshot holds is nobody else's: it is rewritten in place.
-    if (record && record.use_count() == 1 && typeid(*record) == typeid(ConveyorBelt)) {
-      *record = ConveyorBelt(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
-    } else {
-      record = std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed());
+    if (unused.empty()) {
+      copy.emplace_hint(at, cell, std::make_shared<ConveyorBelt>(belt->orientation, belt->X(), belt->Y(), belt->IsFixed()));
+      continue;
     }
-    copy.insert(copy.end(), std::move(node));
+    BeltMap::node_type node = std::move(unused.back());
+    unused.pop_back();
+    node.key() = cell;
+    Rewrite(node.mapped(), *belt);
+    copy.insert(at, std::move(node));
   }
+  while (at != copy.end()) unused.push_back(copy.extract(at++));
+  for (BeltMap::node_type& node : unused) spare.conveyorBelts.insert(std::move(node));
   conveyorBelts = std::move(copy);
 }
 
@@ -123,8 +145,11 @@ struct ConveyorManager::EdgeWalk {
     const ConveyorBelt* belt = nullptr;  // the laid, or else the fixed, belt
     BeltView* view = nullptr;            // the fixed, or else the laid, belt's view
     const IBoardPiece* station = nullptr;
+    // The belt's, copied with it: the walk reads it from every neighbour.
+    Orientation orientation = Orientation::Up;
     // The view was taken from the pool in this refresh: its rails match no state yet.
     bool fresh = false;
+    bool visited = false;
   };
 
   // Every visited view is set, not only those whose state changed.
@@ -133,14 +158,26 @@ struct ConveyorManager::EdgeWalk {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<Cell> cells;
-  std::vector<std::uint8_t> visited;
   std::vector<GridCell> pending;
 
   std::size_t Index(GridCell c) const { return static_cast<std::size_t>(c.y * width + c.x); }
-  bool Visited(GridCell c) const { return visited[Index(c)] != 0; }
-  void Mark(GridCell c) { visited[Index(c)] = 1; }
+  bool Visited(GridCell c) const { return cells[Index(c)].visited; }
+  void Mark(GridCell c) { cells[Index(c)].visited = true; }
   const Cell& At(GridCell c) const { return cells[Index(c)]; }
 };
+
+ConveyorManager::ConveyorManager() = default;
+ConveyorManager::~ConveyorManager() = default;
+
+std::unique_ptr<ConveyorManager::EdgeWalk> ConveyorManager::TakeWalk() const {
+  std::unique_ptr<EdgeWalk> walk = std::move(_spareWalk);
+  if (!walk) return std::make_unique<EdgeWalk>();
+  walk->force = false;
+  walk->pending.clear();
+  return walk;
+}
+
+void ConveyorManager::GiveBackWalk(std::unique_ptr<EdgeWalk> walk) const { _spareWalk = std::move(walk); }
 
 void ConveyorManager::Awake() {
   _stageManager = GetComponent<StageManager>();
@@ -331,15 +368,16 @@ void ConveyorManager::RefreshEdgesFrom(const std::vector<GridCell>& changed, con
   if (changed.empty()) return;
   // One walk from every changed cell: each belt's rails are a function of the
   // layout alone, so one pass over the union gives what a walk per cell would.
-  EdgeWalk walk;
-  if (!PrepareWalk(walk)) return;
+  std::unique_ptr<EdgeWalk> walk = TakeWalk();
+  if (!PrepareWalk(*walk)) return;
   for (const GridCell& cell : created) {
-    if (OnBoard(cell)) walk.cells[walk.Index(cell)].fresh = true;
+    if (OnBoard(cell)) walk->cells[walk->Index(cell)].fresh = true;
   }
   for (const GridCell& cell : changed) {
-    if (OnBoard(cell)) walk.pending.push_back(cell);
+    if (OnBoard(cell)) walk->pending.push_back(cell);
   }
-  RunWalk(walk);
+  RunWalk(*walk);
+  GiveBackWalk(std::move(walk));
 }
 
 void ConveyorManager::InitializeConveyors(engine::GameObject& grid) {
@@ -646,16 +684,17 @@ bool ConveyorManager::PrepareWalk(EdgeWalk& walk) const {
   walk.height = stage->stageData()->boardHeight;
   if (walk.width <= 0 || walk.height <= 0) return false;
   const std::size_t size = static_cast<std::size_t>(walk.width) * static_cast<std::size_t>(walk.height);
-  walk.visited.assign(size, 0);
   walk.cells.assign(size, EdgeWalk::Cell{});
   auto inside = [&](GridCell c) { return c.x >= 0 && c.y >= 0 && c.x < walk.width && c.y < walk.height; };
   // Filled in the reverse of the lookups' preference, so the preferred one stays.
-  for (const auto& [c, belt] : _fixedConveyors) {
-    if (inside(c)) walk.cells[walk.Index(c)].belt = belt.get();
-  }
-  for (const auto& [c, belt] : shownState().conveyorBelts) {
-    if (inside(c)) walk.cells[walk.Index(c)].belt = belt.get();
-  }
+  auto setBelt = [&](GridCell c, const ConveyorBelt* belt) {
+    if (!inside(c)) return;
+    EdgeWalk::Cell& cell = walk.cells[walk.Index(c)];
+    cell.belt = belt;
+    if (belt) cell.orientation = belt->orientation;
+  };
+  for (const auto& [c, belt] : _fixedConveyors) setBelt(c, belt.get());
+  for (const auto& [c, belt] : shownState().conveyorBelts) setBelt(c, belt.get());
   for (const auto& [c, view] : _conveyorBelts) {
     if (inside(c)) walk.cells[walk.Index(c)].view = view.get();
   }
@@ -680,11 +719,12 @@ void ConveyorManager::RunWalk(EdgeWalk& walk) const {
 
 void ConveyorManager::UpdateConveyorEdges(GridCell cell, const ConveyorBelt* /*belt*/) {
   if (!OnBoard(cell)) return;
-  EdgeWalk walk;
-  if (!PrepareWalk(walk)) return;
-  walk.force = true;
-  walk.pending.push_back(cell);
-  RunWalk(walk);
+  std::unique_ptr<EdgeWalk> walk = TakeWalk();
+  if (!PrepareWalk(*walk)) return;
+  walk->force = true;
+  walk->pending.push_back(cell);
+  RunWalk(*walk);
+  GiveBackWalk(std::move(walk));
 }
 
 const ConveyorBelt* ConveyorManager::BeltAt(GridCell cell, const EdgeWalk* walk) const {
@@ -713,8 +753,8 @@ void ConveyorManager::VisitForEdges(GridCell cell, EdgeWalk& walk) const {
   if (walk.Visited(cell)) return;
   walk.Mark(cell);
   const EdgeWalk::Cell& here = walk.At(cell);
-  if (const ConveyorBelt* belt = here.belt) {
-    const ConveyorEdgeState state = EdgeStateVisiting(cell, belt->orientation, &walk);
+  if (here.belt) {
+    const ConveyorEdgeState state = EdgeStateVisiting(cell, here.orientation, &walk);
     // A view keeps its rails as last set, so an unchanged state needs no touch.
     if (here.view && (walk.force || here.fresh || !(here.view->edgeState == state))) here.view->SetEdgeState(state);
     return;
@@ -774,7 +814,7 @@ bool ConveyorManager::ShowEdgeVisiting(GridCell cell, Orientation d, EdgeWalk* w
   if (NeighborIn(cell, d, n, walk)) {
     if (const ConveyorBelt* belt = BeltAt(n, walk)) {
       if (walk && !walk->Visited(n)) walk->pending.push_back(n);
-      if (belt->orientation == r) return false;
+      if ((walk ? walk->At(n).orientation : belt->orientation) == r) return false;
       GridCell beyond;
       if (NeighborIn(n, d, beyond, walk)) {
         const auto* pusher = dynamic_cast<const Pusher*>(StationAt(beyond, walk));

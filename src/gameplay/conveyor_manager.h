@@ -57,6 +57,9 @@ class ConveyorManager : public engine::Component {
   };
 
   // Where the editor's sound effects go; by default the sound effect manager (tests record them).
+  ConveyorManager();
+  ~ConveyorManager() override;
+
   using SoundSink = std::function<void(SoundEffectType)>;
   static void SetSoundSinkForTests(SoundSink sink);
 
@@ -170,6 +173,10 @@ class ConveyorManager : public engine::Component {
 
   // One refresh of the edge rails: the cells seen and still to visit.
   struct EdgeWalk;
+  // A walk with the tables of the last one (a board-sized copy is costly to
+  // allocate per edit), given back when done.
+  std::unique_ptr<EdgeWalk> TakeWalk() const;
+  void GiveBackWalk(std::unique_ptr<EdgeWalk> walk) const;
   // The walk's copy of the board; false without a board.
   bool PrepareWalk(EdgeWalk& walk) const;
   void RunWalk(EdgeWalk& walk) const;
@@ -192,4 +199,5 @@ class ConveyorManager : public engine::Component {
   engine::Ref<StageManager> _stageManager;
   engine::Ref<StationManager> _stationManager;
   engine::Ref<engine::GameObject> _fixedGrid;
+  mutable std::unique_ptr<EdgeWalk> _spareWalk;
 };
