@@ -214,7 +214,9 @@ TEST_F(TextsInTheGame, EveryScreenInEachLanguageShowsItsTermsInsideTheirBoxes) {
   for (const std::string& language : LANGUAGES) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(engine::Localization::SetCurrentLanguage(language));
-    game.StepFrames(2);
+    // Each language from the title on: the last one ended in the game view.
+    ViewManager::instance()->GoToView(View::StartScreen);
+    game.StepSeconds(3.0);
     Look(language + " title");
     for (View view : {View::WorldSelect, View::Game}) {
       ViewManager::instance()->GoToView(view);
