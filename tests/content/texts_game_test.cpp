@@ -2,7 +2,8 @@
 // entry refused, every parameter a text names is one the game answers, and a
 // walk through every view and every window of the game scene in each language,
 // on a 1080 x 1980 screen, logs no missing term and shows every label and
-// every guidance line inside its box.
+// every guidance line inside its box, and every label of the 3D scene the
+// camera shows (the title's entries, each world box's title) whole on screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/render/camera.h"
 #include "engine/localization/localization.h"
 #include "engine/localization/localized_text.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/text/rich_text.h"
 #include "engine/text/world_text.h"
