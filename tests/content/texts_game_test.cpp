@@ -2,9 +2,11 @@
 // entry refused, every parameter a text names is one the game answers, and a
 // walk through every view and every window of the game scene in each language,
 // on a 1080 x 1980 screen, logs no missing term and shows every label and
-// every guidance line inside its box.
+// every guidance line inside its box, and every label of the 3D scene the
+// camera shows (the title's entries, each world box's title) whole on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/localization/localization.h"
 #include "engine/localization/localized_text.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/text/rich_text.h"
 #include "engine/text/world_text.h"
@@ -27,6 +30,7 @@
 #include "input/input_manager.h"
 #include "menus/popup_window_controller.h"
 #include "presentation/donut_box_view.h"
+#include "presentation/templates/donut_box_template.h"
 #include "scenes/game_scenes.h"
 #include "tests/support/scene_harness.h"
 #include "tools/content_checks.h"
@@ -65,6 +69,38 @@ std::string Overflow(engine::RichText& text) {
          " in a box of " + std::to_string(box.width) + " x " + std::to_string(box.height);
 }
 
+// Whether the main camera shows the middle of a label in the scene.
+bool Facing(engine::WorldText& label) {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera || label.text().empty()) return false;
+  const glm::vec3 middle = camera->WorldToViewportPoint(label.transform().position());
+  return middle.z > 0.0f && middle.x > 0.0f && middle.x < 1.0f && middle.y > 0.0f && middle.y < 1.0f;
+}
+
+// Why a label in the scene (a world-box title, a title-screen entry), laid
+// out at its object, does not stand inside the main camera's picture; empty
+// when it does. It has no rectangle of its own: its room is the screen's width.
+std::string OffScreen(engine::WorldText& title) {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return "no camera shows it";
+  const engine::Transform& at = title.transform();
+  constexpr float kMargin = 0.02f;  // of the screen's width, kept clear at each edge
+  float left = 1.0f, right = 0.0f;
+  // The glyphs' own quads, wherever the alignment put them.
+  for (const engine::CharacterInfo& c : title.textInfo().characterInfo) {
+    if (!c.isVisible) continue;
+    for (const glm::vec2 corner : {c.bottomLeft, c.topRight, glm::vec2(c.bottomLeft.x, c.topRight.y),
+                                   glm::vec2(c.topRight.x, c.bottomLeft.y)}) {
+      const glm::vec3 viewport = camera->WorldToViewportPoint(at.TransformPoint({corner, 0.0f}));
+      left = std::min(left, viewport.x);
+      right = std::max(right, viewport.x);
+    }
+  }
+  if (left > right || (left >= kMargin && right <= 1.0f - kMargin)) return {};
+  return "\"" + title.text() + "\" spans " + std::to_string(left) + " to " + std::to_string(right) +
+         " of the screen's width";
+}
+
 
 class TextsInTheGame : public ::testing::Test {
  protected:
@@ -93,6 +129,13 @@ class TextsInTheGame : public ::testing::Test {
     game.log.Clear();
     for (engine::GameObject* go : AllObjects()) {
       if (!go->activeInHierarchy() || !go->GetComponent<engine::LocalizedText>()) continue;
+      // A label in the scene: one the camera shows must stand whole on screen.
+      if (auto* label = go->GetComponent<engine::WorldText>()) {
+        if (!Facing(*label)) continue;
+        ++labelsSeen_;
+        if (std::string fault = OffScreen(*label); !fault.empty()) faults_ += where + ": " + go->name() + " " + fault + "\n";
+        continue;
+      }
       auto* text = go->GetComponent<engine::RichText>();
       if (!text) continue;
       ++labelsSeen_;
@@ -102,9 +145,32 @@ class TextsInTheGame : public ::testing::Test {
     }
   }
 
+  // Every world's title, normal and demo, on the box world select shows.
+  void LookAtWorldTitles(const std::string& language) {
+    auto* worldSelect = dynamic_cast<WorldSelectionManager*>(ViewManager::instance()->Controller(View::WorldSelect));
+    DonutBoxView* box = worldSelect ? worldSelect->currentBox() : nullptr;
+    if (!box || !box->_worldDisplay) {
+      faults_ += language + " world select: no box title\n";
+      return;
+    }
+    engine::WorldText& title = *box->_worldDisplay;
+    const std::string shown = title.text();
+    for (int world = 1; world <= DonutBoxTemplate::WORLD_COUNT; ++world) {
+      for (const char* kind : {"World", "DemoWorld"}) {
+        const std::string term = "UI/WorldSelect/" + std::string(kind) + std::to_string(world);
+        if (!engine::Localization::HasTerm(term)) continue;
+        title.SetText(engine::Localization::GetTranslation(term));
+        ++worldTitlesSeen_;
+        if (std::string fault = OffScreen(title); !fault.empty()) faults_ += language + " " + term + ": " + fault + "\n";
+      }
+    }
+    title.SetText(shown);
+  }
+
   SceneHarness game;
   std::string faults_;
   int labelsSeen_ = 0;
+  int worldTitlesSeen_ = 0;
 
  private:
   std::shared_ptr<engine::IDisplay> previousDisplay_;
@@ -149,12 +215,15 @@ TEST_F(TextsInTheGame, EveryScreenInEachLanguageShowsItsTermsInsideTheirBoxes) {
   for (const std::string& language : LANGUAGES) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(engine::Localization::SetCurrentLanguage(language));
-    game.StepFrames(2);
+    // Each language from the title on: the last one ended in the game view.
+    ViewManager::instance()->GoToView(View::StartScreen);
+    game.StepSeconds(3.0);
     Look(language + " title");
     for (View view : {View::WorldSelect, View::Game}) {
       ViewManager::instance()->GoToView(view);
       game.StepSeconds(3.0);
       Look(language + " " + std::string(ViewName(view)));
+      if (view == View::WorldSelect) LookAtWorldTitles(language);
     }
     for (PopupWindowController* window : windows) {
       const std::string name = window->gameObject().name();
@@ -189,6 +258,7 @@ TEST_F(TextsInTheGame, EveryScreenInEachLanguageShowsItsTermsInsideTheirBoxes) {
     Look(language + " guidance lines");
   }
   EXPECT_GT(labelsSeen_, 40) << "the walk saw the windows' labels";
+  EXPECT_EQ(worldTitlesSeen_, 2 * (DonutBoxTemplate::WORLD_COUNT + 2)) << "the walk saw every world's title";
   EXPECT_TRUE(faults_.empty()) << faults_;
 }
 
