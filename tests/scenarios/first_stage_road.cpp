@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "achievements/achievement_catalogue.h"
+#include "board/donut.h"
 #include "board/stage_parser.h"
 #include "board/text_resource.h"
 #include "engine/core/resources.h"
@@ -92,8 +93,8 @@ LibraryRun RunFirstStageInTheLibrary() {
   return {simulation.StepNumber(), reporter->delivered, reporter->unlocked};
 }
 
-StartAreaButton* TitleEntry(const std::string& name) {
-  const StartManager::AreaInfo* area = StartManager::instance()->FindArea(StartAreaType::Menu);
+StartAreaButton* TitleEntry(const std::string& name, StartAreaType type = StartAreaType::Menu) {
+  const StartManager::AreaInfo* area = StartManager::instance()->FindArea(type);
   if (!area || !area->areaParent) return nullptr;
   engine::Transform* found = area->areaParent->transform().Find(name);
   return found ? found->gameObject().GetComponent<StartAreaButton>() : nullptr;
@@ -112,14 +113,11 @@ bool StageReady(const char* name) {
 
 float Phase(float seconds) { return std::fmod(seconds, MusicManager::TIME_PER_BEAT) / MusicManager::TIME_PER_BEAT; }
 
-// The first frame from the start frame on whose beat, shifted ahead by the
-// donut move time, wraps: the start frame's own step from `previous` to
-// `beat`, then 1/60 s a frame.
-int PredictFirstStep(int startFrame, float previous, float beat) {
+// The beat rule: a frame steps the factory when the beat clock, shifted
+// ahead by the donut move time, wrapped since the frame before.
+bool BeatWrapped(float before, float now) {
   const float move = DonutManager::moveTime();
-  if (Phase(beat + move) < Phase(previous + move)) return startFrame;
-  const float left = MusicManager::TIME_PER_BEAT * (1.0f - Phase(beat + move));
-  return startFrame + static_cast<int>(std::ceil(left * 60.0f - 1e-3f));
+  return Phase(now + move) < Phase(before + move);
 }
 
 // The cursor to `cell` by the movement keys, one cell a press.
@@ -138,11 +136,33 @@ void MoveCursorTo(ScenarioGame& s, GridCell cell) {
 }
 
 // The keys the game sets in the preference store on the road, in the order set.
-const std::vector<std::string> kRoadPreferenceKeys = {"INPUT_USER_MAPPING_DATA", SettingsManager::KEY_REMAP_VERSION};
+const std::vector<std::string> kRoadPreferenceKeys = {"INPUT_USER_MAPPING_DATA", SettingsManager::KEY_REMAP_VERSION,
+                                                      SettingsManager::KEY_TEXT_PROGRESSION};
 
 // The one error a catalogue of fewer than twelve worlds of twelve stages
 // logs at start-up: the achievements' progress rules count the shipped shape.
 constexpr std::string_view kCatalogueShapeError = "The catalogue has 1 worlds";
+
+bool TitleIdle() {
+  return !CameraController::isTransitioning() &&
+         GameInput::InputManager::instance().GetCurrentController() == StartManager::instance();
+}
+
+// An entry of a title area chosen as a player does: a tap on it, or the
+// down key until it is selected and then confirm; then the camera's move.
+void ChooseTitleEntry(ScenarioGame& s, bool touch, StartAreaType area, const std::string& name) {
+  StartAreaButton* entry = TitleEntry(name, area);
+  ASSERT_NE(entry, nullptr) << name;
+  if (touch) {
+    s.TouchObject(entry->transform());
+  } else {
+    StartManager* start = StartManager::instance();
+    for (int guard = 0; guard < 12 && start->currentButton() != entry; ++guard) s.TapKey(engine::Key::DownArrow);
+    ASSERT_EQ(start->currentButton(), entry) << name;
+    s.TapKey(engine::Key::Return);
+  }
+  s.Step();
+}
 
 }  // namespace
 
@@ -181,6 +201,21 @@ void PlayFirstStageRoad(ScenarioGame& s, RoadDevices devices, RoadRecord& record
   }
   look(RoadPoint::Title);
 
+  // The player wants to read at their own pace: Settings, Accessibility,
+  // text progression to manual, and back to the menu.
+  ChooseTitleEntry(s, touch, StartAreaType::Menu, "Settings");
+  ASSERT_TRUE(s.StepUntil(TitleIdle, 60 * 5));
+  ChooseTitleEntry(s, touch, StartAreaType::Settings, "Accessibility");
+  ASSERT_TRUE(s.StepUntil(TitleIdle, 60 * 5));
+  ASSERT_TRUE(SettingsManager::automaticTextProgression());
+  ChooseTitleEntry(s, touch, StartAreaType::Accessibility, "TextProgression");
+  ASSERT_FALSE(SettingsManager::automaticTextProgression()) << "the row did not switch to manual";
+  ChooseTitleEntry(s, touch, StartAreaType::Accessibility, "Back");
+  ASSERT_TRUE(s.StepUntil(TitleIdle, 60 * 5));
+  ChooseTitleEntry(s, touch, StartAreaType::Settings, "Back");
+  ASSERT_TRUE(s.StepUntil(TitleIdle, 60 * 5));
+  ASSERT_EQ(start->currentArea(), StartAreaType::Menu);
+
   // Play on a new save: the intro, the Game view after 1 s and stage 1 in it.
   ASSERT_TRUE(SaveManager::GetIsNewSave());
   if (touch) {
@@ -188,8 +223,9 @@ void PlayFirstStageRoad(ScenarioGame& s, RoadDevices devices, RoadRecord& record
     ASSERT_NE(play, nullptr);
     s.TouchObject(play->transform());
   } else {
-    ASSERT_NE(start->currentButton(), nullptr);
-    ASSERT_EQ(start->currentButton()->gameObject().name(), "Play");
+    StartAreaButton* play = TitleEntry("Play");
+    for (int guard = 0; guard < 6 && start->currentButton() != play; ++guard) s.TapKey(engine::Key::UpArrow);
+    ASSERT_EQ(start->currentButton(), play);
     s.TapKey(engine::Key::Return);
   }
   ASSERT_TRUE(CinematicController::introCinematicIsPlaying) << "Play on a new save plays the intro";
@@ -200,9 +236,8 @@ void PlayFirstStageRoad(ScenarioGame& s, RoadDevices devices, RoadRecord& record
   // The story's lines are advanced as they come; the board is the player's once they are done.
   ASSERT_TRUE(s.StepUntil([] { return BoardInputHasControl() && !CameraController::isTransitioning(); }, 60 * 60))
       << "the board never took input";
-  // The player reads the story's line (it moves on by itself, as text
-  // progression is automatic by default), then the first tutorial, before
-  // laying anything.
+  // The story's lines were advanced by the player as they came; the first
+  // tutorial is read before anything is laid.
   EXPECT_TRUE(s.StepUntil([&] { return s.Showing("tutorial-creation"); }, 60 * 20)) << "no creation tutorial";
   s.StepSeconds(1.0);
 
@@ -257,16 +292,26 @@ void PlayFirstStageRoad(ScenarioGame& s, RoadDevices devices, RoadRecord& record
   record.startFrame = started[0].frame;
   int steps = simulation.StepNumber();
   bool lookedMidRun = false;
+  int midRunAt = 0;
+  // The start frame's own step, if any, is judged by the clock's move in it.
+  if (BeatWrapped(MusicManager::prevBeatTime(), MusicManager::beatTime())) {
+    record.predictedStepFrames.push_back(s.frame());
+  }
   for (int guard = 0; guard < 60 * 60 && !win->isOpen(); ++guard) {
-    const float previous = MusicManager::prevBeatTime();
-    const float beat = MusicManager::beatTime();
-    if (s.frame() == record.startFrame) {
-      record.predictedStepFrames.push_back(PredictFirstStep(record.startFrame, previous, beat));
-    }
+    const float before = MusicManager::beatTime();
     s.Step();
+    if (record.containerAtWin.empty() && BeatWrapped(before, MusicManager::beatTime())) {
+      record.predictedStepFrames.push_back(s.frame());
+    }
     if (simulation.StepNumber() != steps) record.stepFrames.push_back(s.frame());
     steps = simulation.StepNumber();
-    if (!lookedMidRun && steps == 2) {
+    // Mid-run: a few frames into the move of the first donut to reach the middle belt.
+    if (midRunAt == 0) {
+      for (const auto& donut : simulation.donuts()) {
+        if (donut->X() == 2 && donut->Y() == 2) midRunAt = s.frame() + 10;
+      }
+    }
+    if (!lookedMidRun && midRunAt != 0 && s.frame() >= midRunAt) {
       lookedMidRun = true;
       look(RoadPoint::MidRun);
     }
@@ -309,12 +354,15 @@ void CheckFirstStageRecord(const ScenarioGame& s, const RoadRecord& record) {
   // as many as the library's own run of the same stage and belts.
   const LibraryRun library = RunFirstStageInTheLibrary();
   ASSERT_GT(library.steps, 0);
-  ASSERT_EQ(record.predictedStepFrames.size(), 1u);
   ASSERT_EQ(record.stepFrames.size(), static_cast<std::size_t>(library.steps));
+  ASSERT_GE(record.predictedStepFrames.size(), record.stepFrames.size());
   EXPECT_EQ(record.stepFrames.front(), record.predictedStepFrames.front()) << "the first step";
-  EXPECT_EQ(record.stepFrames.back(), record.predictedStepFrames.front() + (library.steps - 1) * kFramesPerBeat)
-      << "the win's step";
+  EXPECT_EQ(record.stepFrames.back(), record.predictedStepFrames[record.stepFrames.size() - 1]) << "the win's step";
   EXPECT_EQ(record.wonStepCount, library.steps);
+  // A step a beat (the clock moves in whole mixer blocks: a frame either way).
+  for (std::size_t i = 1; i < record.stepFrames.size(); ++i) {
+    EXPECT_NEAR(record.stepFrames[i] - record.stepFrames[i - 1], kFramesPerBeat, 1) << "step " << i;
+  }
 
   // The ordered events with their fields; the frames that matter.
   std::vector<std::string> lines;
@@ -400,6 +448,7 @@ void CheckFirstStageRecord(const ScenarioGame& s, const RoadRecord& record) {
   KWB::PlayerPrefsWrapper::ResetForTests();
   KWB::PlayerPrefsWrapper::SetBinary(KWB::Bytes(prefs.begin(), prefs.end()));
   EXPECT_EQ(KWB::PlayerPrefsWrapper::GetInt(SettingsManager::KEY_REMAP_VERSION, -1), 1) << "the controls version";
+  EXPECT_EQ(KWB::PlayerPrefsWrapper::GetInt(SettingsManager::KEY_TEXT_PROGRESSION, -1), 0) << "text progression: manual";
   std::vector<std::string> keys;
   for (const auto& [key, ticks] : KWB::PlayerPrefsWrapper::AllRecordTimes()) {
     keys.push_back(key);
@@ -414,6 +463,7 @@ void PlayAndCheckFirstStage(RoadDevices devices, const std::string& traceName) {
   RoadRecord record;
   PlayFirstStageRoad(s, devices, record);
   if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_GT(s.textsAdvanced(), 0) << "the player advanced no line";
   EXPECT_EQ(s.guidanceMet(), (std::vector<std::string>{"story-1-1", "tutorial-creation", "tutorial-path",
                                                        "tutorial-start"}));
   CheckFirstStageRecord(s, record);

@@ -1,7 +1,7 @@
 #pragma once
 // A new player's first stage, from the boot to the next stage, on the
 // content folder "first_stage": the logo, the title with its live factory,
-// Play on a new save, the intro into stage 1 ("Corridor", a corridor from the
+// text progression set to manual in the title's settings, Play on a new save, the intro into stage 1 ("Corridor", a corridor from the
 // oven at (0, 2) to the exit at (4, 2)), one drag of belts over (1, 2) to
 // (3, 2), the start, the win on the beat, the win popup's confirm and
 // stage 2 ("Corner") sliding in, then quit. The headless scenario, the
@@ -39,7 +39,7 @@ struct RoadRecord {
   int logoFrames = 0;
   int playFrame = 0;  // the frame Play was pressed and released by
   std::vector<int> titleStepFrames;
-  std::vector<int> predictedStepFrames;  // from the beat clock, by the beat rule
+  std::vector<int> predictedStepFrames;  // from the beat clock read each frame, by the beat rule
   std::vector<int> stepFrames;           // when the stage's step count rose
   int startFrame = 0;
   int wonStepCount = 0;

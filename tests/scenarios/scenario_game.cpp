@@ -146,6 +146,7 @@ bool ScenarioGame::AdvanceWaitingText() {
     TouchButton(*rect);
   }
   advanceTexts = true;
+  ++textsAdvanced_;
   return true;
 }
 

@@ -80,6 +80,8 @@ class ScenarioGame {
   bool advanceTexts = true;
   // The confirm key advances lines, not a tap.
   bool advanceWithKey = false;
+  // Lines advanced so.
+  int textsAdvanced() const { return textsAdvanced_; }
 
   // ---- What the game did --------------------------------------------------------
   // The narratives shown, by guidance id, in the order each was first shown.
@@ -103,6 +105,7 @@ class ScenarioGame {
 
   std::filesystem::path dataPath_;
   std::vector<std::string> guidanceMet_;
+  int textsAdvanced_ = 0;
 };
 
 // The little-endian 32-bit length at `at` of container bytes.
