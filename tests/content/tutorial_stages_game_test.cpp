@@ -74,9 +74,6 @@ TutorialStages CheckStageTutorials(SceneHarness& game) {
     }
     // Reminders wait for the player to do something first; only tutorials must show on an empty board.
     if (entry.className.find("Reminder") != std::string::npos) continue;
-    // Known fault, open: the board's cursor starts on the oven's front cell, which already meets this
-    // tutorial's rule, so it never shows at the start of 1-1.
-    if (entry.className == "MovementTutorial") continue;
     byStage[{world, stageNumber}].emplace_back(entry.id, tutorial);
   }
   for (const auto& [place, tutorials] : byStage) {
