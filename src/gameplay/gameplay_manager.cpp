@@ -154,8 +154,12 @@ void GameplayManager::StopSimulation(bool stopMusic) {
 }
 
 void GameplayManager::ToggleSimulation() {
-  if (isPlaying) {
-    if (ResultOf(currentStage.get()) == SimulationResult::Won) return;
+  // The outcome pause keeps the run's result, and until the stop that run is
+  // still the one on screen: the press answers as while it ran (a failed run
+  // stops), where a start would be refused as paused and the press be lost.
+  const SimulationResult result = ResultOf(currentStage.get());
+  if (isPlaying || (isPaused && result != SimulationResult::None)) {
+    if (result == SimulationResult::Won) return;
     StopSimulation(true);
     PlaySound(SoundEffectType::PowerDown);
   } else if (StartSimulation()) {

@@ -262,6 +262,12 @@ void InputManager::DeliverToListeners(bool down, int actionId) {
   if (skipped) DropDestroyedListeners();
 }
 
+void InputManager::AnnounceToListeners(int actionId) {
+  if (ControlLocked()) return;
+  DeliverToListeners(true, actionId);
+  DeliverToListeners(false, actionId);
+}
+
 // ---- Delivery ---------------------------------------------------------------------
 
 bool InputManager::InCooldown() {

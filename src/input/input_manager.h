@@ -75,6 +75,10 @@ class InputManager {
   }
   void AddListener(IInputListener& listener, std::shared_ptr<const bool> liveness);
   void RemoveListener(const IInputListener& listener);
+  // A press made on screen in place of an action (the pointer strip's play,
+  // stop and fast-forward): the listeners hear its press and release as they
+  // hear a button's; no owner gets it, since the on-screen button did the work.
+  void AnnounceToListeners(int actionId);
 
   // ---- Queries ----------------------------------------------------------
   // Held right now, asked of the engine directly: owners, locks and cooldown play no part.

@@ -14,6 +14,7 @@
 #include "input/developer_unlock.h"
 #include "input/game_input_manager.h"
 #include "input/input_action_id.h"
+#include "input/input_manager.h"
 #include "input/pointer_strip_seams.h"
 #include "platform/console_helper.h"
 #include "platform/phone_build.h"
@@ -344,6 +345,15 @@ void MouseControlsController::Punch(const engine::Ref<engine::RectTransform>& bu
   _punches[index] = engine::Tweens::PunchScale(transform, {0.6f, 0.6f, 0.6f}, 0.3f, 2, 1.0f);
 }
 
+namespace {
+// The strip's buttons stand for the play/stop and speed-up actions on phones,
+// where they are the only way to press them: guidance that waits for those
+// presses must hear the buttons too.
+void Announce(int actionId) {
+  if (GameInput::InputManager::exists()) GameInput::InputManager::instance().AnnounceToListeners(actionId);
+}
+}  // namespace
+
 void MouseControlsController::OpenMenu() {
   Punch(menuButton);
   if (_curentView == View::WorldSelect) {
@@ -359,6 +369,7 @@ void MouseControlsController::PlaySimulation() {
   Punch(playButton);
   debugClearAllCounter = 0;
   if (gameplay.StartSimulation()) GameInput::PointerStripSeams::sounds().PlaySoundEffect(GameInput::StripSound::PowerUp);
+  Announce(GameInput::InputActionId::TOGGLEMODE);
 }
 
 void MouseControlsController::StopSimulation() {
@@ -367,6 +378,7 @@ void MouseControlsController::StopSimulation() {
   Punch(stopButton);
   gameplay.StopSimulation(true);
   GameInput::PointerStripSeams::sounds().PlaySoundEffect(GameInput::StripSound::PowerDown);
+  Announce(GameInput::InputActionId::TOGGLEMODE);
 }
 
 void MouseControlsController::Undo() {
@@ -413,6 +425,7 @@ void MouseControlsController::FastForward() {
     _speedUpTime = engine::Time::time();
     gameplay.SpeedUpSimulation();
   }
+  Announce(GameInput::InputActionId::SPEEDUP);
 }
 
 void MouseControlsController::FastForwardUp() {

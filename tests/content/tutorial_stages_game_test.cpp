@@ -107,9 +107,6 @@ void CheckStage(SceneHarness& game, const std::string& name, const std::vector<B
   }
   for (const BoundNarrative& n : narratives) {
     if (n.reminder()) continue;
-    // Known fault, open: the board's cursor starts on the oven's front cell, which already meets this
-    // tutorial's rule, so it never shows at the start of 1-1.
-    if (n.className == "MovementTutorial") continue;
     if (!n.narrative->ShouldShowNarrative()) {
       report.faults += n.id + ": does not ask to be shown on stage " + name + " with no belt laid\n";
     }

@@ -492,6 +492,31 @@ TEST_F(Prediction, TheFirstStartOfAFreshStagePredictsAndJudgesTheRealRun) {
   }
 }
 
+TEST_F(Prediction, ThePlayStopPressDuringAFailedRunsOutcomePauseStopsTheRun) {
+  EnterFixture(kFixtureA);  // a wrong donut: no popup takes the press
+  ASSERT_TRUE(GameplayManager::StartSimulation());
+  ASSERT_TRUE(StepUntilResult());
+  game.StepFrame();
+  ASSERT_TRUE(GameplayManager::isPaused);
+  ASSERT_EQ(stage().activeSimulationResult(), SimulationResult::WrongDonutNotInUI);
+  GameplayManager::ToggleSimulation();
+  EXPECT_FALSE(GameplayManager::isPlaying);
+  EXPECT_FALSE(GameplayManager::isPaused);
+  EXPECT_FALSE(stage().isSimulating());
+  EXPECT_EQ(stage().activeSimulationResult(), SimulationResult::None);
+  GameplayManager::ToggleSimulation();
+  EXPECT_TRUE(GameplayManager::isPlaying) << "the next press starts a new run";
+  GameplayManager::StopSimulation(true);
+
+  // A pause for the menu, with no outcome, is no run to stop: the press does nothing.
+  ASSERT_TRUE(GameplayManager::StartSimulation());
+  GameplayManager::PauseSimulation();
+  GameplayManager::ToggleSimulation();
+  EXPECT_TRUE(GameplayManager::isPaused);
+  GameplayManager::ResumeSimulation();
+  GameplayManager::StopSimulation(true);
+}
+
 TEST_F(Prediction, FastModeSkipsToTwoStepsBeforeTheRealOutcome) {
   KWB::PlayerPrefsWrapper::SetInt(SettingsManager::KEY_FAST_MODE, 1);
   for (auto [stageNumber, fixture, landing] : {std::tuple{0, &kFixtureA, 8}, std::tuple{1, &kFixtureB, 13}}) {

@@ -107,6 +107,10 @@ TEST_F(EditReminderTest, BeltsLaidAwayFromAnExitAreFoundByTheirGeometry) {
       {"belts leading into the exit", "WinOrder: 1; Plain\n-----\n'III\"\n-----\n-----\n-----\n", false},
       {"a chain of two", "WinOrder: 1; Plain\n-----\n'-UU\"\n-----\n-----\n-----\n", false},
       {"an exit in the corner facing off the board", "WinOrder: 1; Plain\n\"UUU'\n-----\n-----\n", false},
+      // The exit is a teleporter entrance (id 1), its partner the oven at (0, 0); donuts leave
+      // through it by teleporting, so belts behind it are no mistake.
+      {"a teleporter entrance with a chain leading away",
+       "TeleportIds: 1, 0, 1\nWinOrder: 1; Plain\n-----\n'UUU\"\n-----\n-----\np----\n", false},
   };
   std::vector<std::string> boards;
   for (const GeometryCase& c : cases) boards.push_back(c.board);
@@ -138,6 +142,8 @@ TEST_F(EditReminderTest, TurntablesAndSplittersFedFromTheWrongSides) {
   };
   std::vector<std::string> boards;
   for (const Case& c : cases) boards.push_back(c.board);
+  // A second stage with its turntable at (3, 1), where the stages before have none.
+  boards.push_back("WinOrder: 1; Plain\n---*-\n'--+\"\n---J-\n");
   // A stage with no pieces of either kind comes last: it uses only its own (none).
   boards.push_back("WinOrder: 1; Plain\n--*--\n'---\"\n--J--\n");
   BootOnBoards(boards);
@@ -150,7 +156,15 @@ TEST_F(EditReminderTest, TurntablesAndSplittersFedFromTheWrongSides) {
     EXPECT_EQ(gate.GateTest(), cases[i].gate);
     EXPECT_EQ(splitter.SplitterTest(), cases[i].splitter);
   }
-  LoadStage(1, static_cast<int>(std::size(cases)) + 1);
+  {
+    SCOPED_TRACE("a second stage with turntables");
+    LoadStage(1, static_cast<int>(std::size(cases)) + 1);
+    Lay("WinOrder: 1; Plain\n--*--\n'----\n--J--\n");  // around (2, 1), the earlier stages' turntable
+    EXPECT_FALSE(gate.GateTest()) << "the earlier stages' turntables are gone with them";
+    Lay(boards[std::size(cases)]);  // around its own, both leading out
+    EXPECT_TRUE(gate.GateTest());
+  }
+  LoadStage(1, static_cast<int>(std::size(cases)) + 2);
   Lay(boards.back());
   EXPECT_FALSE(gate.GateTest()) << "the last stage's turntables are gone with it";
   EXPECT_FALSE(splitter.SplitterTest());

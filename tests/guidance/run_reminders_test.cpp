@@ -191,6 +191,43 @@ TEST_F(RunReminderTest, DonutsInALoopForFourSecondsShowTheLoopLineAndUnlockItsAc
   EXPECT_FALSE(Wants<StuckInALoopReminder>());
 }
 
+TEST_F(RunReminderTest, APusherWithNothingToPushIntoShowsItsLineAfterSixSteps) {
+  BootOn({{"_long", kLongStage}});
+  Lay(kLongWin);
+  ASSERT_TRUE(GameplayManager::StartSimulation());
+  SettleCamera();
+  // A blocked push in every step: the flag is set before the frame's guidance looks, as the
+  // step that ran last left it. (A real blocked push jams the run within a step or two, and a
+  // jam shows the line at once.)
+  bool blocked = true;
+  const auto hook = game.engine.AddFrameHook(engine::FramePhase::Input, [&] {
+    if (blocked) simulation().SetHasPusherWithNoReceptacle(true);
+  });
+  const std::int32_t first = simulation().StepNumber();
+  while (simulation().StepNumber() - first <= 5) {
+    game.StepFrame();
+    ASSERT_FALSE(Wants<PusherMustPushReminder>()) << "after " << simulation().StepNumber() - first << " steps";
+  }
+  ASSERT_TRUE(game.StepUntil([&] { return Wants<PusherMustPushReminder>(); }, 60 * 5));
+  EXPECT_GE(simulation().StepNumber() - first, PusherMustPushReminder::NumberOfSimulationStepsToLag);
+  EXPECT_TRUE(ShowsWithin<PusherMustPushReminder>(0.5)) << CurrentName();
+  EXPECT_EQ(stage().activeSimulationResult(), SimulationResult::None);
+
+  // The pusher pushes again in the next step: the line goes, and the lag starts over.
+  blocked = false;
+  const std::int32_t pushed = simulation().StepNumber();
+  ASSERT_TRUE(game.StepUntil([&] { return simulation().StepNumber() > pushed; }, 60 * 5));
+  game.StepFrame();
+  EXPECT_FALSE(Wants<PusherMustPushReminder>());
+  blocked = true;
+  const std::int32_t again = simulation().StepNumber();
+  while (simulation().StepNumber() - again <= 4) {
+    game.StepFrame();
+    ASSERT_FALSE(Wants<PusherMustPushReminder>()) << "a new lag of " << simulation().StepNumber() - again << " steps";
+  }
+  game.engine.RemoveFrameHook(hook);
+}
+
 TEST_F(RunReminderTest, AJamShowsItsLineWhileTheOutcomeIsOnScreenAndAStopTakesItAway) {
   BootOn({{"_jam", kJamStage}});
   Lay(kJamLayout);

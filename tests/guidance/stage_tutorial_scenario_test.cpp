@@ -1,22 +1,27 @@
-// Each tutorial stage of the shipped catalogue played as a new player meets
-// it: the world's story first on its first stage, then the stage's tutorial
-// on screen before the first belt; the developer solution laid belt by belt
-// as the stored layouts are; the factory started the way the tutorial asks
-// (the start press, and the speed-up press on 1-5); the tutorial gone, and no
-// other stage's tutorial seen on the way.
+// Each tutorial stage of the shipped catalogue played on the phone build as a
+// new player meets it: the world's story first on its first stage, then the
+// stage's tutorial on screen before the first belt; the developer solution
+// laid belt by belt with the finger, one drag along each run of belts; the
+// factory started from the on-screen strip (play, and fast-forward on 1-5);
+// the tutorial gone, and no other stage's tutorial seen on the way.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "board/stage_parser.h"
 #include "board/text_resource.h"
+#include "board/utilities.h"
+#include "engine/render/camera.h"
+#include "gameplay/board_cell_order.h"
+#include "input/mouse_controls_controller.h"
 #include "tests/guidance/stage_guidance_fixture.h"
+#include "tests/support/player_finger.h"
 
 namespace guidance_test {
 namespace {
-
-using engine::Key;
 
 struct TutorialStage {
   int world, stage;
@@ -24,9 +29,59 @@ struct TutorialStage {
   // Every narrative this stage may show besides the story.
   std::set<std::string> allowed;
   bool speedUp = false;
+  bool retiresOnStart = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const TutorialStage& s) { return out << s.world << "-" << s.stage; }
+
+// The belts of a layout in the order a finger lays them: runs that follow
+// each belt into the next, each run starting at a belt nothing feeds (a ring
+// starts anywhere), and each run's last belt aimed by dragging on into the
+// cell it points at.
+struct Stroke {
+  std::vector<GridCell> cells;
+  std::optional<GridCell> aimAt;
+};
+
+std::vector<Stroke> StrokesOf(const StageData& layout, const StageManager& board) {
+  std::map<GridCell, Orientation, BoardCellOrder> belts;
+  std::vector<GridCell> order;
+  for (const auto& belt : layout.startingConveyorBelts) {
+    const GridCell cell{belt->X(), belt->Y()};
+    if (belts.emplace(cell, belt->orientation).second) order.push_back(cell);
+  }
+  auto next = [&](GridCell cell) {
+    GridCell ahead;
+    const bool onBoard = Utilities::TryGetNeighboringCell(*board.stageData(), cell, belts.at(cell), ahead);
+    return onBoard ? std::optional<GridCell>(ahead) : std::nullopt;
+  };
+  std::set<GridCell, BoardCellOrder> fed;
+  for (GridCell cell : order) {
+    if (auto ahead = next(cell); ahead && belts.contains(*ahead)) fed.insert(*ahead);
+  }
+  std::vector<Stroke> strokes;
+  std::set<GridCell, BoardCellOrder> laid;
+  auto strokeFrom = [&](GridCell start) {
+    Stroke stroke;
+    std::optional<GridCell> cell = start;
+    while (cell && belts.contains(*cell) && !laid.contains(*cell)) {
+      stroke.cells.push_back(*cell);
+      laid.insert(*cell);
+      cell = next(*cell);
+    }
+    // Into a piece or a belt laid already; an empty cell would get a belt of its own.
+    const bool piece = cell && board.CellOccupiedByStation(*cell);
+    if (cell && (piece || laid.contains(*cell))) stroke.aimAt = cell;
+    strokes.push_back(std::move(stroke));
+  };
+  for (GridCell cell : order) {
+    if (!fed.contains(cell) && !laid.contains(cell)) strokeFrom(cell);
+  }
+  for (GridCell cell : order) {
+    if (!laid.contains(cell)) strokeFrom(cell);
+  }
+  return strokes;
+}
 
 class TutorialStageScenario : public ::testing::TestWithParam<TutorialStage> {
  protected:
@@ -49,15 +104,44 @@ class TutorialStageScenario : public ::testing::TestWithParam<TutorialStage> {
     }
     return false;
   }
-  void Tap(Key key) {
-    game.input.PressKey(key);
+  void Touch(GridCell cell) {
+    const glm::vec2 p = finger.PointAt(cell.x, cell.y);
+    game.input.Touch(p.x, p.y);
     Step();
-    game.input.ReleaseKey(key);
+  }
+  void Drag(GridCell cell) {
+    const glm::vec2 p = finger.PointAt(cell.x, cell.y);
+    game.input.MovePointer(p.x, p.y);
     Step();
+  }
+  void Lift() {
+    game.input.Lift();
+    Step();
+  }
+  void TouchButton(const engine::Ref<engine::RectTransform>& button) {
+    ASSERT_TRUE(button);
+    glm::vec3 corners[4];
+    button->GetWorldCorners(corners);
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    game.input.Touch(centre.x, static_cast<float>(engine::Screen::height()) - centre.y);
+    Step();
+    game.input.Lift();
+    Step();
+  }
+  // Waits for the strip to slide the button in, then touches it.
+  void TouchStripButton(engine::Ref<engine::RectTransform> MouseControlsController::*button) {
+    MouseControlsController* strip = MouseControlsController::instance();
+    ASSERT_NE(strip, nullptr);
+    for (int i = 0; i < 60 * 2 && !strip->IsShown(strip->*button); ++i) Step();
+    ASSERT_TRUE(strip->IsShown(strip->*button));
+    Step(30);  // the slide ends
+    TouchButton(strip->*button);
   }
   StageManager& stage() { return *GameplayManager::currentStage; }
 
   testing_support::SceneHarness game;
+  testing_support::PlayerFinger finger{game, [] { return engine::Camera::main(); },
+                                       [] { return GameplayManager::currentStage->gridObjectsContainer.get(); }};
   std::vector<std::string> seen;
 };
 
@@ -76,28 +160,39 @@ TEST_P(TutorialStageScenario, TheTutorialShowsBeforeTheFirstBeltAndIsGoneOnceThe
 
   const TextResource solution = TextResource::Load("Data/StageSolutions/" + stage().stageData()->stageName);
   ASSERT_FALSE(solution.text.empty());
-  auto parsed = StageParser::ParseLevelData(solution);
-  ASSERT_FALSE(parsed->startingConveyorBelts.empty());
-  ConveyorManager::SkipEndPointConveyorSnapping = true;
-  for (const auto& belt : parsed->startingConveyorBelts) {
-    const GridCell cell{belt->X(), belt->Y()};
-    stage().AddConveyorBelt(cell, cell, belt->orientation, false, true);
-    Step(3);
+  const auto layout = StageParser::ParseLevelData(solution);
+  ASSERT_FALSE(layout->startingConveyorBelts.empty());
+  for (const Stroke& stroke : StrokesOf(*layout, stage())) {
+    Touch(stroke.cells.front());
+    for (std::size_t i = 1; i < stroke.cells.size(); ++i) Drag(stroke.cells[i]);
+    if (stroke.aimAt) Drag(*stroke.aimAt);
+    Lift();
+    Step(2);
   }
-  ConveyorManager::SkipEndPointConveyorSnapping = false;
+  for (const auto& belt : layout->startingConveyorBelts) {
+    const std::shared_ptr<ConveyorBelt> laid = stage().GetConveyorBelt({belt->X(), belt->Y()});
+    ASSERT_NE(laid, nullptr) << "no belt at " << belt->X() << ", " << belt->Y();
+    EXPECT_EQ(laid->orientation, belt->orientation) << "the belt at " << belt->X() << ", " << belt->Y();
+  }
+  EXPECT_EQ(stage().conveyorCount(), static_cast<std::int32_t>(layout->startingConveyorBelts.size()));
   Step(3);
   ASSERT_TRUE(stage().WillResultInWin()) << "the developer solution wins";
 
-  // Speed-up starts a stopped factory at full speed; elsewhere the start press.
+  ASSERT_NO_FATAL_FAILURE(TouchStripButton(&MouseControlsController::playButton));
+  ASSERT_TRUE(GameplayManager::isPlaying) << "the play button starts the factory";
   if (s.speedUp) {
-    ASSERT_TRUE(StepUntilShown(s.tutorial, 60));
-    Tap(Key::F);
-  } else {
-    Tap(Key::Return);
+    ASSERT_NO_FATAL_FAILURE(TouchStripButton(&MouseControlsController::fastButton));
+    EXPECT_TRUE(GameplayManager::isFastForwarding());
   }
-  ASSERT_TRUE(game.StepUntil([&] { return stage().activeSimulationState() != SimulationState::Stopped; }, 60 * 5));
   Step(60);
   EXPECT_NE(NarrativeClassOf(NarrativeManager::currentNarrative()), s.tutorial);
+  // The play button is the phone's start press: a tutorial waiting for it retires.
+  if (s.retiresOnStart) {
+    ASSERT_NO_FATAL_FAILURE(TouchStripButton(&MouseControlsController::stopButton));
+    ASSERT_FALSE(GameplayManager::isPlaying);
+    Step(60 * 3);
+    EXPECT_NE(NarrativeClassOf(NarrativeManager::currentNarrative()), s.tutorial) << "back after the stop";
+  }
 
   std::set<std::string> allowed = s.allowed;
   allowed.insert({"BasicStageNarrative", s.tutorial});
@@ -117,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         TutorialStage{1, 6, "WhippedCreamTutorial", {"FrostingReminder"}},
         TutorialStage{1, 8, "CherriesTutorial", {}},
         TutorialStage{2, 1, "MultiOvenTutorial", {}},
-        TutorialStage{3, 1, "GenericExitTutorial", {}},
-        TutorialStage{7, 1, "PusherTutorial", {}},
+        TutorialStage{3, 1, "GenericExitTutorial", {}, false, true},
+        TutorialStage{7, 1, "PusherTutorial", {}, false, true},
         TutorialStage{10, 1, "TogglerTutorial", {}}),
     [](const ::testing::TestParamInfo<TutorialStage>& info) {
       return "Stage" + std::to_string(info.param.world) + "_" + std::to_string(info.param.stage);

@@ -321,6 +321,27 @@ TEST_F(StripTest, PlayStopUndoRedoAndMenuCommandTheGame) {
   EXPECT_EQ(Take(), Strings{"ReturnToTitle"});
 }
 
+TEST_F(StripTest, ListenersHearPlayStopAndFastForwardAsTheirActions) {
+  Build();
+  Listener& tutorial = Make<Listener>("tutorial");
+  manager().AddListener(tutorial);
+  SendView(View::Game);
+  Frame();
+  Take();
+  strip->PlaySimulation();
+  strip->StopSimulation();
+  strip->FastForward();
+  strip->Undo();  // undo has no guidance waiting for it
+  Strings heard;
+  for (const std::string& line : Take()) {
+    if (line.rfind("tutorial", 0) == 0) heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (Strings{"tutorial +7", "tutorial -7", "tutorial +7", "tutorial -7", "tutorial +8", "tutorial -8"}));
+  gameplay->paused = true;
+  strip->PlaySimulation();  // ignored while paused: nothing to hear
+  EXPECT_EQ(Take(), Strings{});
+}
+
 TEST_F(StripTest, FastForwardHeldOverASecondEndsOnReleaseAQuickClickStaysFast) {
   Build();
   SendView(View::Game);
