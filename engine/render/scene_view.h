@@ -2,7 +2,8 @@
 // One camera's view of the scene drawn into a given part of the frame, outside
 // the render system's camera list: the UI's mesh views use it to show the
 // renderers on their camera's layers inside a rectangle. It gathers what the
-// camera's culling mask selects, sorted as the render system sorts.
+// camera's culling mask selects and its frame holds (meshes whose bounding
+// sphere lies wholly outside are left out), sorted as the render system sorts.
 
 #include <glm/glm.hpp>
 

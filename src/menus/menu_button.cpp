@@ -1,13 +1,10 @@
 #include "menus/menu_button.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/routine.h"
 #include "engine/input/input_system.h"
 #include "gameplay/gameplay_manager.h"
-#include "menus/animate_text.h"
 #include "menus/entry_navigation.h"
 #include "menus/menu_controller_base.h"
-#include "menus/menu_services.h"
 
 bool EntryNavigation::LastControllerIsMouse() {
   const engine::InputSystem* player = engine::InputSystem::Current();
@@ -21,7 +18,7 @@ using EntryNavigation::LastControllerIsMouse;
 
 void MenuButton::Awake() {
   rectTransform = gameObject().GetComponent<engine::RectTransform>();
-  for (AnimateText* text : gameObject().GetComponentsInChildren<AnimateText>(true)) _textAnimations.emplace_back(text);
+  TakeTextAnimations(true);
   _menuController = gameObject().GetComponentInParent<MenuControllerBase>(true);
 }
 
@@ -31,48 +28,9 @@ MenuControllerBase* MenuButton::Menu() {
   return _menuController.get();
 }
 
-void MenuButton::SelectButton() {
-  if (GameplayManager::isMobile()) return;
-  MenuServices::PlaySound(SoundEffectType::Hover);
-  StopAllRoutines();
-  StartAnimating();
-}
-
-void MenuButton::DeselectButton() {
-  if (isActiveAndEnabled()) {
-    StartRoutine(StopAnimatingLater());
-  } else {
-    StopAnimating();
-  }
-}
-
-engine::Routine MenuButton::StopAnimatingLater() {
-  co_await engine::WaitForSecondsRealtime(DESELECT_DELAY);
-  StopAnimating();
-}
-
-void MenuButton::StartAnimating() {
-  AnimateText::SetAnimating(_textAnimations, true);
-}
-
-void MenuButton::StopAnimating() {
-  AnimateText::SetAnimating(_textAnimations, false);
-}
-
-void MenuButton::UseClick() {
-  MenuServices::PlaySound(soundEffect);
-  onClick.Invoke();
-}
-
-void MenuButton::UseLeft() {
-  if (onLeft.listenerCount() > 0) MenuServices::PlaySound(soundEffect);
-  onLeft.Invoke();
-}
-
-void MenuButton::UseRight() {
-  if (onRight.listenerCount() > 0) MenuServices::PlaySound(soundEffect);
-  onRight.Invoke();
-}
+void MenuButton::UseClick() { Use(onClick, soundEffect, false); }
+void MenuButton::UseLeft() { Use(onLeft, soundEffect, true); }
+void MenuButton::UseRight() { Use(onRight, soundEffect, true); }
 
 MenuButton* MenuButton::Walk(engine::Ref<MenuButton> MenuNavigation::*link) {
   return EntryNavigation::WalkToActiveEntry(this, [link](MenuButton& at) { return (at.navigationInfo.*link).get(); });

@@ -5,16 +5,13 @@
 // selects it and a click uses it when the player last used the mouse (a touch
 // counts as the mouse).
 
-#include <vector>
-
-#include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event.h"
+#include "menus/menu_entry.h"
 #include "presentation/sound_effect_type.h"
 
-class AnimateText;
 class MenuButton;
 class MenuControllerBase;
 
@@ -23,10 +20,8 @@ struct MenuNavigation {
   engine::Ref<MenuButton> selectOnDown;
 };
 
-class MenuButton : public engine::Component, public engine::IPointerEnterHandler, public engine::IPointerClickHandler {
+class MenuButton : public MenuEntry, public engine::IPointerEnterHandler, public engine::IPointerClickHandler {
  public:
-  static constexpr float DESELECT_DELAY = 0.1f;
-
   // Scene content.
   MenuNavigation navigationInfo;
   bool overrideSelectedButton = false;
@@ -38,8 +33,6 @@ class MenuButton : public engine::Component, public engine::IPointerEnterHandler
 
   void Awake() override;
 
-  void SelectButton();
-  void DeselectButton();
   void UseClick();
   void UseLeft();
   void UseRight();
@@ -47,8 +40,6 @@ class MenuButton : public engine::Component, public engine::IPointerEnterHandler
   void SelectNextButtonDown();
   MenuButton* GetNextButtonUp();
   MenuButton* GetNextButtonDown();
-  void StartAnimating();
-  void StopAnimating();
 
   void OnPointerEnter(engine::PointerEventData& e) override;
   void OnPointerClick(engine::PointerEventData& e) override;
@@ -57,9 +48,7 @@ class MenuButton : public engine::Component, public engine::IPointerEnterHandler
 
  private:
   MenuButton* Walk(engine::Ref<MenuButton> MenuNavigation::*link);
-  engine::Routine StopAnimatingLater();
 
   engine::Ref<MenuControllerBase> _menuController;
-  std::vector<engine::Ref<AnimateText>> _textAnimations;
   engine::Ref<engine::RectTransform> rectTransform;
 };

@@ -7,8 +7,11 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "input/input_types.h"
 
+struct EvLoadStage;
+struct EvStageReset;
 struct EvViewChanged;
 
 class PopupWindowController : public engine::Component, public GameInput::IInputHandler {
@@ -20,12 +23,17 @@ class PopupWindowController : public engine::Component, public GameInput::IInput
   engine::Ref<engine::GameObject> _lastSelectedObject;
 
   bool isOpen() const { return _isOpen; }
+  bool showPending() const { return _showPending; }
   // True: the menu action does not ask for the pause menu while this popup owns input.
   virtual bool suppressMenu() const { return false; }
 
   void ShowPopup();
+  // Also drops a pending delayed show.
   void ClosePopup();
   void OnViewChanged(const EvViewChanged& ev);
+  // Replaces any earlier request; ignored while the popup's object is inactive.
+  void RequestDelayedShow();
+  void CancelDelayedShow();
 
   void OnInputButtonDown(const GameInput::InputButtonEvent& event) final;
   void OnInputButtonUp(const GameInput::InputButtonEvent& event) final;
@@ -43,6 +51,15 @@ class PopupWindowController : public engine::Component, public GameInput::IInput
   virtual void OnPopupControlLost() {}
 
  private:
+  void OnPendingLoadStage(const EvLoadStage& ev);
+  void OnPendingStageReset(const EvStageReset& ev);
+  void OnPendingViewChanged(const EvViewChanged& ev);
+  void SetPendingSubscriptions(bool on);
+  engine::Routine DelayedShow();
+
   bool _isOpen = false;
   bool _subscribed = false;
+  bool _showPending = false;
+  bool _pendingSubscribed = false;
+  engine::RoutineHandle _delayedShow;
 };

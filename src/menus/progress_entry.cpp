@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/ui_mesh_view.h"
 #include "engine/ui/ui_types.h"
 #include "events/event_manager.h"
@@ -113,11 +114,17 @@ void ProgressEntry::InitializeProgressEntry(int objectiveIndex, int subObjective
   }
   engine::GameObject& donut = engine::Instantiate(*look->donuts.front(), &donutContainer->transform());
   donut.transform().localPosition = glm::vec3(0.0f);
+  DonutView* view = donut.GetComponent<DonutView>();
+  // A board donut turns about the middle of its cell, off its own origin:
+  // that middle goes to the centre of the icon, where the spin turns it.
+  if (engine::GameObject* turn = view ? view->_turnObject.get() : nullptr) {
+    const glm::vec3 middle = turn->transform().localPosition;
+    donut.transform().localPosition = -glm::vec3(middle.x, middle.y, 0.0f);
+  }
   for (engine::Renderer* renderer : donut.GetComponentsInChildren<engine::Renderer>(true)) renderer->layer = ICON_LAYER;
   _donut = &donut;
   StageManager* stage = GameplayManager::currentStage.get();
   const StageData* data = stage ? stage->stageData().get() : nullptr;
-  DonutView* view = donut.GetComponent<DonutView>();
   if (view && data && objectiveIndex >= 0 && objectiveIndex < static_cast<int>(data->winConditions.size())) {
     view->UpdateDonutToppings(data->winConditions[static_cast<std::size_t>(objectiveIndex)].WinOrderBits);
   }
@@ -256,6 +263,8 @@ void ProgressEntryManager::OnLoadLevel(const EvLoadStage&) {
       ++i;
     }
   }
+  // Children added to a laid-out row are not placed until the row is laid out again.
+  engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*_progressEntryContainer);
 }
 
 void ProgressEntryManager::OnViewChanged(const EvViewChanged& ev) {

@@ -49,6 +49,7 @@ void WinPopupController::OnEnable() {
 }
 
 void WinPopupController::OnDisable() {
+  CancelDelayedShow();
   if (!_subscribed) return;
   EventManager::Unsubscribe<&WinPopupController::OnStageCompleted>(this);
   EventManager::Unsubscribe<&WinPopupController::OnLoadStage>(this);
@@ -60,18 +61,7 @@ void WinPopupController::OnDisable() {
 void WinPopupController::OnStageCompleted(const EvStageCompleted& ev) {
   if (ev.finalCompletedStage || FailPopupOwnsInput()) return;
   StopAllRoutines();
-  StartRoutine(DelayedShow());
-}
-
-// A frame at least, then the first frame with no narrative.
-engine::Routine WinPopupController::DelayedShow() {
-  _showPending = true;
-  co_await engine::NextFrame();
-  while (GameViewServices::NarrativeShowing()) co_await engine::NextFrame();
-  // The stage it was won on may have been left meanwhile.
-  if (!_showPending) co_return;
-  _showPending = false;
-  ShowPopup();
+  RequestDelayedShow();
 }
 
 void WinPopupController::OnShowPopup() {
@@ -122,15 +112,8 @@ void WinPopupController::LoadNextLevel() {
   GameViewServices::LoadNextLevel();
 }
 
-void WinPopupController::OnLoadStage(const EvLoadStage&) {
-  _showPending = false;
-  ClosePopup();
-}
-
-void WinPopupController::OnStageReset(const EvStageReset&) {
-  _showPending = false;
-  ClosePopup();
-}
+void WinPopupController::OnLoadStage(const EvLoadStage&) { ClosePopup(); }
+void WinPopupController::OnStageReset(const EvStageReset&) { ClosePopup(); }
 
 void WinPopupController::OnSettingsUpdated(const EvSettingsUpdated& ev) {
   if (ev.settingType != SettingType::HideUI || !isOpen()) return;
@@ -322,6 +305,7 @@ void WorldCompletePopupController::OnEnable() {
 }
 
 void WorldCompletePopupController::OnDisable() {
+  CancelDelayedShow();
   if (!_subscribed) return;
   EventManager::Unsubscribe<&WorldCompletePopupController::OnStageCompleted>(this);
   EventManager::Unsubscribe<&WorldCompletePopupController::OnViewChanged>(this);
@@ -331,18 +315,7 @@ void WorldCompletePopupController::OnDisable() {
 void WorldCompletePopupController::OnStageCompleted(const EvStageCompleted& ev) {
   if (!ev.finalCompletedStage || FailPopupOwnsInput()) return;
   StopAllRoutines();
-  StartRoutine(DelayedShow());
-}
-
-// A frame at least, then the first frame with no narrative.
-engine::Routine WorldCompletePopupController::DelayedShow() {
-  _showPending = true;
-  co_await engine::NextFrame();
-  while (GameViewServices::NarrativeShowing()) co_await engine::NextFrame();
-  // The stage it was won on may have been left meanwhile.
-  if (!_showPending) co_return;
-  _showPending = false;
-  ShowPopup();
+  RequestDelayedShow();
 }
 
 void WorldCompletePopupController::OnShowPopup() {
@@ -402,10 +375,7 @@ engine::Routine WorldCompletePopupController::HideLater() {
   SetActive(visualsContainer, false);
 }
 
-void WorldCompletePopupController::OnViewChanged(const EvViewChanged&) {
-  _showPending = false;
-  ClosePopup();
-}
+void WorldCompletePopupController::OnViewChanged(const EvViewChanged&) { ClosePopup(); }
 
 void WorldCompletePopupController::OnPopupControlLost() {
   if (!isOpen()) return;

@@ -66,11 +66,9 @@ class WinPopupController : public PopupWindowController {
  private:
   void ShowVisuals();
   void HideVisuals();
-  engine::Routine DelayedShow();
   engine::Routine HideLater();
 
   bool _temporarilyHidden = false;
-  bool _showPending = false;  // shown at the end of DelayedShow unless the stage is left first
   bool _subscribed = false;
 };
 
@@ -158,11 +156,9 @@ class WorldCompletePopupController : public PopupWindowController {
   void OnPopupControlLost() override;
 
  private:
-  engine::Routine DelayedShow();
   engine::Routine HideLater();
 
   bool _temporarilyHidden = false;
-  bool _showPending = false;  // shown at the end of DelayedShow unless the view changes first
   bool _playingOutro = false;
   int _cancelCliks = 0;
   bool _subscribed = false;

@@ -6,18 +6,15 @@
 // also on the phone), the text wave always stops 0.1 s after deselection, and
 // only the texts of children active at creation wave.
 
-#include <vector>
-
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "engine/core/routine.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_event.h"
+#include "menus/menu_entry.h"
 #include "menus/start_area_type.h"
 #include "platform/achievement_type.h"
 #include "presentation/sound_effect_type.h"
 
-class AnimateText;
 class StartAreaButton;
 
 struct StartAreaNavigation {
@@ -25,10 +22,8 @@ struct StartAreaNavigation {
   engine::Ref<StartAreaButton> selectOnDown;
 };
 
-class StartAreaButton : public engine::Component, public engine::IPointerEnterHandler, public engine::IPointerClickHandler {
+class StartAreaButton : public MenuEntry, public engine::IPointerEnterHandler, public engine::IPointerClickHandler {
  public:
-  static constexpr float DESELECT_DELAY = 0.1f;
-
   // Scene content.
   StartAreaType area = StartAreaType::None;
   StartAreaNavigation _navigationInfo;
@@ -41,25 +36,14 @@ class StartAreaButton : public engine::Component, public engine::IPointerEnterHa
 
   void Awake() override;
 
-  // The hover sound and the text wave, both skipped on the phone build.
-  void SelectButton();
-  void DeselectButton();
   void UseClick();
   void UseLeft();
   void UseRight();
   StartAreaButton* GetNextButtonUp();
   StartAreaButton* GetNextButtonDown();
-  bool animating() const;
 
   void OnPointerEnter(engine::PointerEventData& e) override;
   void OnPointerClick(engine::PointerEventData& e) override;
-
- private:
-  void StartAnimating();
-  void StopAnimating();
-  engine::Routine StopAnimatingLater();
-
-  std::vector<engine::Ref<AnimateText>> _textAnimations;
 };
 
 // A credits camera node's speed and the achievement unlocked on reaching it

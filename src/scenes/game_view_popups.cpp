@@ -102,27 +102,40 @@ GameObject& ClickCatch(RectTransform& parent, std::function<void()> onClick) {
   return rect.gameObject();
 }
 
-// Clear in the middle, opaque at the edges: the colour comes from the image.
-std::shared_ptr<engine::Sprite> VignetteSprite() {
-  static std::shared_ptr<engine::Sprite> sprite = [] {
-    constexpr int kSize = 64;
-    auto texture = std::make_shared<engine::UiTexture>(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
-        const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        const float t = std::clamp((d - 0.55f) / 0.75f, 0.0f, 1.0f);
-        const auto i = static_cast<std::size_t>((y * kSize + x) * 4);
-        texture->rgba[i] = texture->rgba[i + 1] = texture->rgba[i + 2] = 255;
-        texture->rgba[i + 3] = static_cast<std::uint8_t>(255.0f * t * t * (3.0f - 2.0f * t));
-      }
+// A white square whose alpha follows the distance from its centre (1 at the
+// middle of an edge); the colour comes from the graphic.
+std::shared_ptr<engine::Sprite> RadialSprite(float (*alphaAt)(float distance)) {
+  constexpr int kSize = 64;
+  auto texture = std::make_shared<engine::UiTexture>(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
+      const auto i = static_cast<std::size_t>((y * kSize + x) * 4);
+      texture->rgba[i] = texture->rgba[i + 1] = texture->rgba[i + 2] = 255;
+      texture->rgba[i + 3] = static_cast<std::uint8_t>(255.0f * std::clamp(alphaAt(std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f));
     }
-    auto s = std::make_shared<engine::Sprite>();
-    s->texture = texture;
-    s->size = {kSize, kSize};
-    return s;
-  }();
+  }
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->texture = texture;
+  sprite->size = {kSize, kSize};
+  return sprite;
+}
+
+float SmoothStep(float edge0, float edge1, float x) {
+  const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Clear in the middle, opaque at the edges.
+std::shared_ptr<engine::Sprite> VignetteSprite() {
+  static std::shared_ptr<engine::Sprite> sprite = RadialSprite([](float d) { return SmoothStep(0.55f, 1.3f, d); });
+  return sprite;
+}
+
+// A round puff, dense in the middle and fading to nothing at its rim.
+std::shared_ptr<engine::Sprite> PuffSprite() {
+  static std::shared_ptr<engine::Sprite> sprite = RadialSprite([](float d) { return 1.0f - SmoothStep(0.15f, 1.0f, d); });
   return sprite;
 }
 
@@ -145,7 +158,7 @@ engine::ParticleSystem& Clouds(RectTransform& parent, const std::string& name, g
   system.colorOverLifetime = [](float age) {
     return engine::Color{1, 1, 1, std::sin(age * 3.14159f) * 0.8f};
   };
-  go.AddComponent<engine::UiParticles>();
+  go.AddComponent<engine::UiParticles>().sprite = PuffSprite();
   return system;
 }
 

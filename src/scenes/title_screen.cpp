@@ -70,21 +70,22 @@ void SetDefault(StartManager& start, Area area, StartAreaButton& entry) {
   }
 }
 
-// A column of entries under a header; returns them top down.
+// A column of entries from `first` down, under a header when one is given;
+// returns them top down.
 struct TitleEntry {
   const char* name;
   const char* term;
   std::function<void()> onClick;
 };
 
-std::vector<StartAreaButton*> AddColumn(GameObject& content, Area area, const char* header,
+std::vector<StartAreaButton*> AddColumn(GameObject& content, Area area, const char* header, glm::vec3 first,
                                         const std::vector<TitleEntry>& entries) {
   if (header) AddText(content, "Header", header, 1.1f, {0.0f, kHeaderY, 0.0f});
   std::vector<StartAreaButton*> column;
-  float y = kFirstEntryY;
+  glm::vec3 at = first;
   for (const TitleEntry& entry : entries) {
-    column.push_back(&AddEntry(content, area, entry.name, entry.term, {0.0f, y, 0.0f}, entry.onClick));
-    y -= kEntrySpacing;
+    column.push_back(&AddEntry(content, area, entry.name, entry.term, at, entry.onClick));
+    at.y -= kEntrySpacing;
   }
   TitleParts::LinkColumn(column);
   return column;
@@ -112,17 +113,13 @@ void AddMenuAreas(StartManager& start) {
   AddText(menu, "GameTitle", engine::Application::info().productName.empty() ? "Glazeworks"
                                                                                : engine::Application::info().productName,
           1.4f, {0.0f, 8.8f, -0.5f});
-  std::vector<StartAreaButton*> menuEntries;
-  float y = -1.0f;
-  for (const TitleEntry& entry : std::vector<TitleEntry>{{"Play", "UI/Title/Play", Call(start, &StartManager::PlayButton)},
-                                                      {"Settings", "UI/Title/Settings", Call(start, &StartManager::GoToSettings)},
-                                                      {"Extras", "UI/Title/Extras", Call(start, &StartManager::GoToExtras)},
-                                                      {"Quit", "UI/Title/Quit", Call(start, &StartManager::QuitButton)}}) {
-    menuEntries.push_back(&AddEntry(menu, Area::Menu, entry.name, entry.term, {0.0f, y, -0.5f}, entry.onClick));
-    y -= kEntrySpacing;
-  }
+  std::vector<StartAreaButton*> menuEntries =
+      AddColumn(menu, Area::Menu, nullptr, {0.0f, -1.0f, -0.5f},
+                {{"Play", "UI/Title/Play", Call(start, &StartManager::PlayButton)},
+                 {"Settings", "UI/Title/Settings", Call(start, &StartManager::GoToSettings)},
+                 {"Extras", "UI/Title/Extras", Call(start, &StartManager::GoToExtras)},
+                 {"Quit", "UI/Title/Quit", Call(start, &StartManager::QuitButton)}});
   menuEntries.back()->gameObject().AddComponent<DisableIfNotAllowExit>();
-  TitleParts::LinkColumn(menuEntries);
   SetDefault(start, Area::Menu, *menuEntries.front());
   start.enabledForFTUE.push_back(&AddText(menu, "Welcome", "UI/Title/Welcome", 0.5f, {0.0f, -8.4f, -0.5f}).gameObject());
   start.disalbedForFTUE.push_back(
@@ -136,7 +133,7 @@ void AddMenuAreas(StartManager& start) {
   // Settings and its pages, to the right.
   GameObject& settings = AddArea(start, {Area::Settings, {16.0f, 0.0f, 0.0f}, Area::Menu, 1});
   std::vector<StartAreaButton*> settingsEntries =
-      AddColumn(settings, Area::Settings, "UI/Title/Settings",
+      AddColumn(settings, Area::Settings, "UI/Title/Settings", {0.0f, kFirstEntryY, 0.0f},
                 {{"Visuals", "UI/Title/Visuals", Call(start, &StartManager::GoToVisuals)},
                  {"Audio", "UI/Title/Audio", Call(start, &StartManager::GoToAudio)},
                  {"Gameplay", "UI/Title/Gameplay", Call(start, &StartManager::GoToGameplay)},
@@ -161,7 +158,7 @@ void AddMenuAreas(StartManager& start) {
   // Extras, to the left.
   GameObject& extras = AddArea(start, {Area::Extras, {-16.0f, 0.0f, 0.0f}, Area::Menu, 1});
   std::vector<StartAreaButton*> extrasEntries =
-      AddColumn(extras, Area::Extras, "UI/Title/Extras",
+      AddColumn(extras, Area::Extras, "UI/Title/Extras", {0.0f, kFirstEntryY, 0.0f},
                 {{"Credits", "UI/Title/Credits", Call(start, &StartManager::RollCreditsWithReviewPopup)},
                  {"Achievements", "UI/Title/Achievements", Call(start, &StartManager::OpenAchievementPage)},
                  {"MoreGames", "UI/Title/MoreGames", Call(start, &StartManager::MoreGamesButton)},

@@ -6,9 +6,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
+#include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_mesh_view.h"
 #include "engine/ui/ui_types.h"
 #include "menus/objective_texts.h"
+#include "presentation/donut_view.h"
 #include "settings/settings_manager.h"
 #include "tests/menus/game_view_fixture.h"
 
@@ -46,6 +49,28 @@ TEST_F(ObjectiveRowTest, EachRequiredDonutGetsAnIconThatSlidesInAfterTheOneBefor
     EXPECT_NEAR(icons[i]->lerp()->delayTime(), 0.2f * static_cast<float>(i), 1e-6f);
     EXPECT_EQ(icons[i]->lerp()->targetRect(), row.placeholders()[i].get());
     ASSERT_NE(icons[i]->donut(), nullptr) << "each icon shows a donut";
+    // In the middle of its own camera's frame, so it spins in place.
+    const auto* view = dynamic_cast<engine::UiMeshView*>(icons[i]->meshView.get());
+    ASSERT_TRUE(view && view->camera);
+    const glm::vec3 eye = view->camera->transform().position();
+    const glm::vec3 middle = icons[i]->donut()->GetComponent<DonutView>()->_turnObject->transform().position();
+    EXPECT_NEAR(middle.x, eye.x, 1e-3f);
+    EXPECT_NEAR(middle.y, eye.y, 1e-3f);
+  }
+  // The placeholders the icons slide to stand side by side inside the row.
+  game.StepFrame();
+  const engine::UiRect inside = row._progressEntryContainer->WorldBounds();
+  for (std::size_t i = 0; i < row.placeholders().size(); ++i) {
+    SCOPED_TRACE(i);
+    const engine::UiRect at = row.placeholders()[i]->WorldBounds();
+    EXPECT_GE(at.x, inside.x - 0.5f);
+    EXPECT_LE(at.x + at.width, inside.x + inside.width + 0.5f);
+    EXPECT_GE(at.y, inside.y - 0.5f);
+    EXPECT_LE(at.y + at.height, inside.y + inside.height + 0.5f);
+    if (i > 0) {
+      const engine::UiRect before = row.placeholders()[i - 1]->WorldBounds();
+      EXPECT_GE(at.x, before.x + before.width) << "after the one before";
+    }
   }
   std::vector<engine::RectTransform*> placeholders;
   for (const auto& p : row.placeholders()) placeholders.push_back(p.get());
@@ -158,7 +183,8 @@ TEST_F(ObjectiveRowTest, LeavingTheGameViewSendsTheIconsAwayAndSwitchesTheRowOff
   ViewManager::instance()->GoToView(View::WorldSelect);
   game.StepFrame();
   for (const auto& icon : row.progressEntries()) {
-    if (icon) EXPECT_EQ(icon->lerp()->targetRect(), row._offscreenPosition.get());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->lerp()->targetRect(), row._offscreenPosition.get());
   }
   game.StepSeconds(0.6);
   EXPECT_FALSE(row._progressEntryContainer->gameObject().activeSelf());

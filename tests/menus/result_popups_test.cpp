@@ -10,8 +10,10 @@
 #include "presentation/camera_controller.h"
 #include "settings/settings_manager.h"
 #include "input/input_action_id.h"
+#include "input/mouse_controls_controller.h"
 #include "presentation/world_view_data_manager.h"
 #include "tests/menus/game_view_fixture.h"
+#include "tests/support/player_finger.h"
 
 namespace game_view_test {
 namespace {
@@ -104,27 +106,59 @@ TEST_F(ResultPopupsTest, TheWinPopupWaitsAFrameAndThenForTheNarrativeToEnd) {
   EXPECT_TRUE(WinPopup()->isOpen()) << "the first frame after the narrative";
 }
 
-// A popup still waiting to show when its stage is left must not open over the next one.
+// A popup still waiting to show when its stage or view is left, or that is
+// closed first, must not open later over whatever comes next.
 TEST_F(ResultPopupsTest, AWaitingPopupStaysClosedWhenItsStageOrViewIsLeftFirst) {
-  narrative = true;
-  EventManager::SendEvent(EvStageCompleted(false));
-  game.StepFrames(2);
-  EventManager::SendEvent(EvLoadStage());
-  narrative = false;
-  game.StepFrames(2);
-  EXPECT_FALSE(WinPopup()->isOpen());
-
-  narrative = true;
-  EventManager::SendEvent(EvStageCompleted(true));
-  game.StepFrames(2);
-  EventManager::SendEvent(EvViewChanged(View::WorldSelect));
-  narrative = false;
-  game.StepFrames(2);
-  EXPECT_FALSE(WorldComplete()->isOpen());
+  struct Leave {
+    const char* name;
+    std::function<void(PopupWindowController&)> leave;
+  };
+  const std::vector<Leave> leaves = {
+      {"stage load", [](PopupWindowController&) { EventManager::SendEvent(EvLoadStage()); }},
+      {"stage reset", [](PopupWindowController&) { EventManager::SendEvent(EvStageReset()); }},
+      {"view change", [](PopupWindowController&) { EventManager::SendEvent(EvViewChanged(View::WorldSelect)); }},
+      {"close", [](PopupWindowController& popup) { popup.ClosePopup(); }},
+  };
+  for (bool final : {false, true}) {
+    PopupWindowController& popup = final ? static_cast<PopupWindowController&>(*WorldComplete()) : *WinPopup();
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(final ? "world complete, " : "win, ") + leave.name);
+      narrative = true;
+      EventManager::SendEvent(EvStageCompleted(final));
+      game.StepFrames(2);
+      EXPECT_TRUE(popup.showPending());
+      leave.leave(popup);
+      EXPECT_FALSE(popup.showPending());
+      narrative = false;
+      game.StepFrames(2);
+      EXPECT_FALSE(popup.isOpen());
+      CloseAll();
+    }
+  }
 
   EventManager::SendEvent(EvStageCompleted(false));
   game.StepFrame();
   EXPECT_TRUE(WinPopup()->isOpen()) << "the next win still shows";
+  EXPECT_FALSE(WinPopup()->showPending());
+}
+
+// A tap is the build action, which the win popup answers by moving on, also
+// when it lands on the pointer strip's menu button; that button's own click
+// then asks for the pause menu, which opens over the next stage.
+TEST_F(ResultPopupsTest, ATapOnTheStripsMenuButtonOverTheWinPopupMovesOnAndOpensThePauseMenu) {
+  int nextLevels = 0;
+  GameViewServices::Hooks hooks;
+  hooks.loadNextLevel = [&] { ++nextLevels; };
+  GameViewServices::SetHooksForTests(std::move(hooks));
+  EventManager::SendEvent(EvStageCompleted(false));
+  game.StepFrame();
+  ASSERT_TRUE(WinPopup()->isOpen());
+  game.StepSeconds(0.6);
+  testing_support::PlayerFinger::TouchButton(game, *MouseControlsController::instance()->menuButton);
+  EXPECT_FALSE(WinPopup()->isOpen());
+  EXPECT_EQ(nextLevels, 1);
+  EXPECT_TRUE(menu->isOpen());
+  EXPECT_EQ(GameInput::InputManager::instance().GetCurrentController(), menu);
 }
 
 TEST_F(ResultPopupsTest, TheWinPopupIgnoresMovementAndMovesOnOnEveryOtherAction) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -56,7 +57,9 @@ class TitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MenuServices::ResetForTests();
-    MenuServices::SetHooksForTests({.playSound = [this](SoundEffectType type, float, int) { sounds.push_back(type); }});
+    MenuServices::Hooks hooks;
+    hooks.playSound = [this](SoundEffectType type, float, int) { sounds.push_back(type); };
+    MenuServices::SetHooksForTests(std::move(hooks));
     if (useFakeCamera) StartCameraMoves::SetForTests(moves);
   }
   void TearDown() override {

@@ -163,7 +163,9 @@ TEST_F(TitleTest, CreditsMoveAlongTheNodesUnlockingEachAchievementBeforeItsMove)
   for (std::size_t i = 0; i < order.size(); ++i) {
     game.StepSeconds(RecordingMoves::kSpeedMoveSeconds);
     EXPECT_TRUE(Unlocked(order[i])) << KWB::AchievementTypeName(order[i]);
-    if (i + 1 < order.size()) EXPECT_FALSE(Unlocked(order[i + 1]));
+    if (i + 1 < order.size()) {
+      EXPECT_FALSE(Unlocked(order[i + 1]));
+    }
   }
   game.StepSeconds(RecordingMoves::kSpeedMoveSeconds + 0.1);
   EXPECT_FALSE(start->isPlayingCredits());

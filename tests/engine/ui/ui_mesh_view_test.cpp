@@ -61,5 +61,54 @@ TEST_F(UiMeshViewTest, SitsBetweenTheGraphicsAroundItWithTheLayersOfItsCamera) {
   EXPECT_EQ(list.commands().size(), 1u);
 }
 
+// Views that share a layer (one per objective icon, side by side far apart)
+// each draw only the meshes in their own frame.
+TEST_F(UiMeshViewTest, LeavesOutTheMeshesOutsideItsCamerasFrame) {
+  GameObject& eye = scene.CreateGameObject("Eye");
+  Camera& camera = eye.AddComponent<Camera>();
+  camera.cullingMask = 1u << 8;
+  camera.fieldOfView = 22.0f;
+  camera.SetEnabled(false);
+  auto material = Material::Create("Glaze/Lit");
+  struct Placed {
+    const char* name;
+    glm::vec3 at;
+    float size;
+    bool drawn;
+  };
+  const Placed placed[] = {
+      {"in front", {0, 0, 4}, 1.0f, true},
+      {"behind", {0, 0, -4}, 1.0f, false},
+      {"beside", {20, 0, 4}, 1.0f, false},
+      {"beyond the far plane", {0, 0, camera.farClipPlane + 10.0f}, 1.0f, false},
+      {"large, reaching in from beside", {6, 0, 4}, 12.0f, true},
+  };
+  for (const Placed& p : placed) {
+    GameObject& go = scene.CreateGameObject(p.name);
+    go.transform().localPosition = p.at;
+    go.AddComponent<MeshRenderer>(Meshes::Box(glm::vec3(p.size)), std::vector<std::shared_ptr<Material>>{material})
+        .layer = 8;
+  }
+  UiMeshView& view = Rect("view", root(), {100, 100}, {0, 0}).gameObject().AddComponent<UiMeshView>();
+  view.camera = camera;
+  Canvas::ForceUpdateCanvases();
+  UiDrawList list;
+  UiSystem::BuildDrawList(list);
+  ASSERT_EQ(list.commands().size(), 1u);
+  auto* draw = dynamic_cast<const UiSceneViewDraw*>(list.commands()[0].custom.get());
+  ASSERT_NE(draw, nullptr);
+  std::vector<std::string> drawn;
+  for (const DrawItem& d : draw->view.opaque) {
+    for (const Placed& p : placed) {
+      if (glm::vec3(d.model[3]) == p.at) drawn.emplace_back(p.name);
+    }
+  }
+  std::vector<std::string> expected;
+  for (const Placed& p : placed) {
+    if (p.drawn) expected.emplace_back(p.name);
+  }
+  EXPECT_EQ(drawn, expected);
+}
+
 }  // namespace
 }  // namespace engine
