@@ -17,7 +17,7 @@
 #include "tests/scenarios/shipped_road.h"
 #include "tests/support/temp_dir.h"
 
-namespace scenario {
+namespace scenarios {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ const std::vector<Fault> kFaults = {
     {"an interruption line names a missing clip", "Audio/Voice/NoSuchInterrupt"},
 };
 
-std::size_t ErrorsContaining(const SceneHarness& game, const std::string& piece) {
+std::size_t ErrorsContaining(const testing_support::SceneHarness& game, const std::string& piece) {
   std::size_t n = 0;
   for (const engine::LogEntry& e : game.log.entries()) {
     n += e.type == engine::LogType::Error && e.message.find(piece) != std::string::npos;
@@ -60,7 +60,8 @@ std::size_t ErrorsContaining(const SceneHarness& game, const std::string& piece)
 }
 
 TEST(FailureContent, EachMissingPieceIsOneErrorNamingItAndTheGameGoesOn) {
-  SceneHarness game;
+  ScenarioGame s;
+  testing_support::SceneHarness& game = s.game;
   testing_support::TempDir broken;
   fs::copy(game.contentRoot(), broken.path(), fs::copy_options::recursive);
   fs::remove(broken / "Data/WorldViewData/World01.json");
@@ -71,27 +72,27 @@ TEST(FailureContent, EachMissingPieceIsOneErrorNamingItAndTheGameGoesOn) {
   GameDataManager::ResetForTests();
 
   game.LoadScene("BootNoVideo");
-  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
+  ASSERT_TRUE(s.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }));
   std::size_t errors = 0;
   for (const engine::LogEntry& e : game.log.entries()) errors += e.type == engine::LogType::Error;
   for (const Fault& fault : kFaults) EXPECT_EQ(ErrorsContaining(game, fault.error), 1u) << fault.what;
   EXPECT_EQ(errors, kFaults.size()) << "one error for each fault, no more:\n" << game.LogLines(engine::LogType::Error);
 
   // The title, then stage 1-1 in world 0's look, laid and won.
-  ASSERT_TRUE(game.StepUntil(TitleAnswers, 60 * 20));
-  TapTitleEntry(game, StartAreaType::Menu, "Play");
-  ASSERT_TRUE(game.StepUntil(BoardTakesInput, 60 * 30)) << game.LogLines(engine::LogType::Error);
+  ASSERT_TRUE(s.StepUntil(TitleAnswers, 60 * 20));
+  TapTitleEntry(s, StartAreaType::Menu, "Play");
+  ASSERT_TRUE(s.StepUntil(BoardTakesInput, 60 * 30)) << game.LogLines(engine::LogType::Error);
   StageManager& stage = *GameplayManager::currentStage;
   ASSERT_EQ(stage.stageData()->worldNumber, 1);
-  ASSERT_TRUE(game.StepUntil(BoardHasInput, 60 * 60));
-  TapKey(game, engine::Key::K);
+  ASSERT_TRUE(s.StepUntil(BoardHasInput, 60 * 60));
+  s.TapKey(engine::Key::K);
   ASSERT_TRUE(stage.WillResultInWin());
-  game.StepSeconds(0.3);
-  TapStripButton(game, &MouseControlsController::playButton);
+  s.StepSeconds(0.3);
+  TapStripButton(s, &MouseControlsController::playButton);
   auto& win = *engine::SceneManager::FindFirstObjectOfType<WinPopupController>(engine::FindObjects::IncludeInactive);
-  EXPECT_TRUE(game.StepUntil([&] { return win.isOpen(); }, 60 * 60))
+  EXPECT_TRUE(s.StepUntil([&] { return win.isOpen(); }, 60 * 60))
       << "result " << static_cast<int>(stage.activeSimulationResult());
 }
 
 }  // namespace
-}  // namespace scenario
+}  // namespace scenarios

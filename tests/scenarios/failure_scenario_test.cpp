@@ -18,7 +18,7 @@
 #include "presentation/music_manager.h"
 #include "tests/scenarios/shipped_road.h"
 
-namespace scenario {
+namespace scenarios {
 namespace {
 
 // Oven, two free cells, a wall, the exit.
@@ -42,26 +42,27 @@ ConveyorMaterialController* BeltColours(GridCell cell) {
 float FromBeat(float p) { return std::min(p, 1.0f - p); }
 
 TEST(FailureScenario, AJammedRunFlashesOnTheBeatSurvivesThePauseMenuAndResetsToAnEmptyBoard) {
-  SceneHarness game;
+  ScenarioGame s;
+  testing_support::SceneHarness& game = s.game;
   game.WriteCatalogue({{{"_walled", kWalledRow}, {"_walled2", kWalledRow}}});
-  BootToTitle(game);
-  TapTitleEntry(game, StartAreaType::Menu, "Play");
-  ASSERT_TRUE(game.StepUntil(BoardTakesInput, 60 * 30)) << "the intro ends on stage 1";
+  BootToTitle(s);
+  TapTitleEntry(s, StartAreaType::Menu, "Play");
+  ASSERT_TRUE(s.StepUntil(BoardTakesInput, 60 * 30)) << "the intro ends on stage 1";
   StageManager& stage = *GameplayManager::currentStage;
   ASSERT_EQ(stage.stageData()->stageName, "_walled");
   game.events.Clear();
 
   // A finger from the oven's side up to the wall, then play.
-  PlayerFinger finger = FingerOnBoard(game);
+  testing_support::PlayerFinger finger = s.Finger();
   finger.Touch(1, 1);
   finger.Drag(2, 1);
   finger.Lift();
   ASSERT_EQ(stage.conveyorCount(), 2);
-  game.StepSeconds(0.3);
-  TapStripButton(game, &MouseControlsController::playButton);
-  ASSERT_TRUE(game.StepUntil([&] { return game.events.Count("EvStageFailed") > 0; }, 60 * 30))
+  s.StepSeconds(0.3);
+  TapStripButton(s, &MouseControlsController::playButton);
+  ASSERT_TRUE(s.StepUntil([&] { return game.events.Count("EvStageFailed") > 0; }, 60 * 30))
       << "result " << static_cast<int>(stage.activeSimulationResult());
-  game.StepSeconds(0.6);
+  s.StepSeconds(0.6);
   const auto failed = game.events.Of("EvStageFailed");
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].fields, "state=" + std::to_string(static_cast<int>(SimulationResult::Jammed)));
@@ -80,7 +81,7 @@ TEST(FailureScenario, AJammedRunFlashesOnTheBeatSurvivesThePauseMenuAndResetsToA
   float nearestBeat = 1.0f, deltaOnBeat = 0.0f, nearestMid = 1.0f, deltaAtMid = 1.0f;
   const int framesPerBeat = static_cast<int>(std::ceil(MusicManager::TIME_PER_BEAT * 60.0f));
   for (int i = 0; i < 2 * framesPerBeat; ++i) {
-    game.StepFrame();
+    s.Step();
     const float p = MusicManager::GetCurrentBeatProgress();
     if (FromBeat(p) < nearestBeat) nearestBeat = FromBeat(p), deltaOnBeat = colours->cachedDelta();
     if (std::fabs(p - 0.5f) < nearestMid) nearestMid = std::fabs(p - 0.5f), deltaAtMid = colours->cachedDelta();
@@ -91,12 +92,12 @@ TEST(FailureScenario, AJammedRunFlashesOnTheBeatSurvivesThePauseMenuAndResetsToA
   EXPECT_NEAR(deltaAtMid, 0.0f, full * frame) << "beat progress " << 0.5f + nearestMid;
 
   // The pause menu over the popup, then closed: the failed run stays paused.
-  TapKey(game, engine::Key::Escape);
-  game.StepSeconds(0.5);
+  s.TapKey(engine::Key::Escape);
+  s.StepSeconds(0.5);
   auto& menu = *engine::SceneManager::FindFirstObjectOfType<GameMenuController>(engine::FindObjects::IncludeInactive);
   ASSERT_TRUE(menu.isOpen());
-  TapKey(game, engine::Key::Escape);
-  game.StepSeconds(0.5);
+  s.TapKey(engine::Key::Escape);
+  s.StepSeconds(0.5);
   EXPECT_FALSE(menu.isOpen());
   EXPECT_EQ(PopupOnTop(), popup) << "the fail popup is on top again";
   EXPECT_TRUE(popup->isOpen());
@@ -105,8 +106,8 @@ TEST(FailureScenario, AJammedRunFlashesOnTheBeatSurvivesThePauseMenuAndResetsToA
   EXPECT_EQ(game.events.Count("EvStageFailed"), 1u);
 
   // The reset key: back to editing, the board empty.
-  TapKey(game, engine::Key::R);
-  game.StepSeconds(0.5);
+  s.TapKey(engine::Key::R);
+  s.StepSeconds(0.5);
   EXPECT_FALSE(popup->isOpen());
   EXPECT_FALSE(GameplayManager::isPlaying);
   EXPECT_EQ(stage.activeSimulationResult(), SimulationResult::None);
@@ -118,4 +119,4 @@ TEST(FailureScenario, AJammedRunFlashesOnTheBeatSurvivesThePauseMenuAndResetsToA
 }
 
 }  // namespace
-}  // namespace scenario
+}  // namespace scenarios

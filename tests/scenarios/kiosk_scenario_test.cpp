@@ -5,53 +5,52 @@
 // blocked, so no save container is ever written.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/core/time.h"
 #include "gameplay/demo_components.h"
 #include "tests/scenarios/shipped_road.h"
 
-namespace scenario {
+namespace scenarios {
 namespace {
 
 TEST(KioskScenario, PlayGoesStraightToTheGameViewAndEightySecondsIdleReturnToTheTitle) {
-  SceneHarness game;
-  BootToTitle(game, "DemoBoot");
+  ScenarioGame s;
+  testing_support::SceneHarness& game = s.game;
+  BootToTitle(s, "DemoBoot");
   ASSERT_TRUE(GameplayManager::demoMode().isActive);
   ASSERT_TRUE(GameplayManager::demoMode().skipWorldSelect());
   game.events.Clear();
 
-  TapTitleEntry(game, StartAreaType::Menu, "Play");
+  TapTitleEntry(s, StartAreaType::Menu, "Play");
   const auto views = game.events.Of("EvViewChanged");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].fields, "view=Game") << "no world select in the kiosk";
   EXPECT_FALSE(CinematicController::introCinematicIsPlaying) << "the kiosk never counts as a new save";
-  ASSERT_TRUE(game.StepUntil(BoardTakesInput, 60 * 20));
+  ASSERT_TRUE(s.StepUntil(BoardTakesInput, 60 * 20));
   ASSERT_EQ(GameplayManager::currentStage->stageData()->worldNumber, 1);
   ASSERT_EQ(GameplayManager::currentStage->stageData()->stageNumber, 1);
 
   // Some play, then nothing: a cursor move with the keyboard resets the countdown.
   auto* countdown = engine::SceneManager::FindFirstObjectOfType<DemoResetController>(engine::FindObjects::IncludeInactive);
   ASSERT_NE(countdown, nullptr);
-  game.StepSeconds(10.0);
+  s.StepSeconds(10.0);
   ASSERT_GT(countdown->idleTime(), 9.0f);
   ASSERT_TRUE(BoardHasInput());
-  TapKey(game, engine::Key::UpArrow);
+  s.TapKey(engine::Key::UpArrow);
   EXPECT_LT(countdown->idleTime(), 0.1f) << "the key press reset the countdown";
   const double idleFrom = engine::Time::unscaledTime();
 
-  game.StepSeconds(70.0);
+  s.StepSeconds(70.0);
   EXPECT_TRUE(countdown->warningShown()) << "the warning shows from 65 s";
-  ASSERT_TRUE(game.StepUntil([] { return ViewManager::currentView() == View::StartScreen; }, 60 * 15));
+  ASSERT_TRUE(s.StepUntil([] { return ViewManager::currentView() == View::StartScreen; }, 60 * 15));
   EXPECT_NEAR(engine::Time::unscaledTime() - idleFrom, DemoResetController::COUNTDOWN_TO_RESET, 0.1);
   EXPECT_FALSE(countdown->warningShown());
   EXPECT_EQ(GameplayManager::currentWorldNumber(), 1);
   EXPECT_EQ(GameplayManager::currentStageNumber(), 1);
-  ASSERT_TRUE(game.StepUntil(TitleAnswers, 60 * 20)) << "the title answers again";
+  ASSERT_TRUE(s.StepUntil(TitleAnswers, 60 * 20)) << "the title answers again";
 
-  EXPECT_FALSE(std::filesystem::exists(game.dataPath() / "Dunmoor_Local_Save")) << "saving is blocked in the kiosk";
+  EXPECT_FALSE(s.Container()) << "saving is blocked in the kiosk";
   EXPECT_EQ(game.LogLines(engine::LogType::Error), "");
 }
 
 }  // namespace
-}  // namespace scenario
+}  // namespace scenarios

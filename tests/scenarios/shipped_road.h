@@ -1,17 +1,15 @@
 #pragma once
-// The road a player takes through the game on the scene harness: the title
-// until it answers, a tap on one of its entries, the Game view until the
-// board takes a finger, the strip's buttons. Only the scripted input devices
-// reach the game; everything else here reads what the screen shows.
+// Points on the road a player takes through the game, for the failure,
+// shipped and kiosk scenarios: the title until it answers, a tap on one of
+// its entries, the Game view until the board takes a finger, the strip's
+// buttons. The player acts only through ScenarioGame's devices; everything
+// else here reads what the screen shows.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/scene.h"
-#include "engine/input/input_types.h"
-#include "engine/render/camera.h"
-#include "engine/render/screen.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/stage_manager.h"
 #include "gameplay/view_manager.h"
@@ -22,13 +20,9 @@
 #include "menus/start_manager.h"
 #include "presentation/camera_controller.h"
 #include "presentation/cinematic_controller.h"
-#include "tests/support/player_finger.h"
-#include "tests/support/scene_harness.h"
+#include "tests/scenarios/scenario_game.h"
 
-namespace scenario {
-
-using testing_support::PlayerFinger;
-using testing_support::SceneHarness;
+namespace scenarios {
 
 // The title shows its menu, owns input and its camera has come to rest.
 inline bool TitleAnswers() {
@@ -54,48 +48,29 @@ inline bool BoardHasInput() {
          dynamic_cast<GameInput::GameInputManager*>(GameInput::InputManager::instance().GetCurrentController());
 }
 
-// A key pressed for one frame and released.
-inline void TapKey(SceneHarness& game, engine::Key key) {
-  game.input.PressKey(key);
-  game.StepFrame();
-  game.input.ReleaseKey(key);
-  game.StepFrame();
+// Boots through `bootScene` and waits for the title.
+inline void BootToTitle(ScenarioGame& s, const std::string& bootScene = "BootNoVideo") {
+  s.game.LoadScene(bootScene);
+  ASSERT_TRUE(s.StepUntil([&] { return s.game.ActiveSceneIs("MobileScene"); }))
+      << s.game.LogLines(engine::LogType::Error);
+  ASSERT_TRUE(s.StepUntil(TitleAnswers, 60 * 20)) << s.game.LogLines(engine::LogType::Error);
 }
 
 // A tap on the title's entry `name` of `area`, where the camera shows it.
-inline void TapTitleEntry(SceneHarness& game, StartAreaType area, const std::string& name) {
+inline void TapTitleEntry(ScenarioGame& s, StartAreaType area, const std::string& name) {
   const StartManager::AreaInfo* info = StartManager::instance()->FindArea(area);
   ASSERT_NE(info, nullptr);
   engine::Transform* entry = info->areaParent->transform().Find(name);
   ASSERT_NE(entry, nullptr) << name;
-  const glm::vec3 screen = engine::Camera::main()->WorldToScreenPoint(entry->position());
-  game.input.Touch(screen.x, static_cast<float>(engine::Screen::height()) - screen.y);
-  game.StepFrame();
-  game.input.Lift();
-  game.StepFrame();
+  s.TouchObject(*entry);
 }
 
-// A finger over the current stage's cells, through the scene's camera.
-inline PlayerFinger FingerOnBoard(SceneHarness& game) {
-  return PlayerFinger(game, [] { return engine::Camera::main(); },
-                      [] { return GameplayManager::currentStage ? GameplayManager::currentStage->gridObjectsContainer.get()
-                                                                : nullptr; });
-}
-
-// A tap on one of the pointer strip's buttons.
-inline void TapStripButton(SceneHarness& game, engine::Ref<engine::RectTransform> MouseControlsController::*button) {
+// A tap on one of the pointer strip's buttons, which must be showing.
+inline void TapStripButton(ScenarioGame& s, engine::Ref<engine::RectTransform> MouseControlsController::*button) {
   MouseControlsController* strip = MouseControlsController::instance();
   ASSERT_NE(strip, nullptr);
   ASSERT_TRUE(strip->IsShown(strip->*button));
-  PlayerFinger::TouchButton(game, *(strip->*button));
+  s.TouchButton(*(strip->*button));
 }
 
-// Boots through the scene without the logo and waits for the title.
-inline void BootToTitle(SceneHarness& game, const std::string& bootScene = "BootNoVideo") {
-  game.LoadScene(bootScene);
-  ASSERT_TRUE(game.StepUntil([&] { return game.ActiveSceneIs("MobileScene"); }))
-      << game.LogLines(engine::LogType::Error);
-  ASSERT_TRUE(game.StepUntil(TitleAnswers, 60 * 20)) << game.LogLines(engine::LogType::Error);
-}
-
-}  // namespace scenario
+}  // namespace scenarios

@@ -3,25 +3,19 @@
 // with the developer key K, a tap on the strip's play button, the win. The
 // saved record holds MyVeryFirstDonut (0) and the donuts the run delivered,
 // as many as the same stage and belts deliver in the simulation alone. The
-// guidance lines met on the way are advanced as a player advances them.
+// guidance lines met on the way are tapped on as a player taps them, and
+// listed.
 #include <gtest/gtest.h>
-
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
-#include <set>
 #include <string>
-#include <typeinfo>
 
 #include "board/stage_parser.h"
 #include "board/text_resource.h"
 #include "engine/core/files.h"
-#include "guidance/narrative_base.h"
-#include "guidance/narrative_display_controller.h"
-#include "guidance/narrative_manager.h"
 #include "menus/result_popups.h"
 #include "platform/achievement_type.h"
 #include "platform/kwb_data.h"
@@ -29,49 +23,8 @@
 #include "tests/scenarios/shipped_road.h"
 #include "tools/save_report.h"
 
-namespace scenario {
+namespace scenarios {
 namespace {
-
-std::string ClassName(const NarrativeBase& n) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(n).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(n).name();
-  std::free(name);
-  return out;
-}
-
-// Steps a frame, noting the guidance on screen; a line that waits for the
-// player is advanced with a tap on its advance surface.
-class GuidanceWatch {
- public:
-  explicit GuidanceWatch(SceneHarness& game) : game_(game) {}
-
-  void Step() {
-    game_.StepFrame();
-    NarrativeBase* shown = NarrativeManager::currentNarrative();
-    if (!shown) return;
-    seen.insert(ClassName(*shown));
-    if (GameInput::InputManager::instance().GetCurrentController() != shown) return;
-    auto* display = engine::SceneManager::FindFirstObjectOfType<NarrativeDisplayController>();
-    if (display && display->advanceClickCatch && display->advanceClickCatch->activeInHierarchy()) {
-      PlayerFinger::TouchButton(game_, *display->advanceClickCatch->GetComponent<engine::RectTransform>());
-    } else {
-      TapKey(game_, engine::Key::Return);
-    }
-  }
-  bool StepUntil(const std::function<bool()>& done, int frameLimit) {
-    for (int i = 0; i < frameLimit; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-
-  std::set<std::string> seen;
-
- private:
-  SceneHarness& game_;
-};
 
 // What the stage and its solution deliver in the simulation alone.
 int DeliveredBySolution(const std::string& stageName) {
@@ -93,26 +46,26 @@ int DeliveredBySolution(const std::string& stageName) {
 }
 
 TEST(ShippedScenario, StageOneOneFromTheTitleWonWithTheDeveloperKeyIsSavedWithItsAchievement) {
-  SceneHarness game;
-  BootToTitle(game);
-  GuidanceWatch guidance(game);
-  TapTitleEntry(game, StartAreaType::Menu, "Play");
-  ASSERT_TRUE(guidance.StepUntil(BoardTakesInput, 60 * 30)) << "the intro ends on stage 1-1";
+  ScenarioGame s;
+  testing_support::SceneHarness& game = s.game;
+  BootToTitle(s);
+  TapTitleEntry(s, StartAreaType::Menu, "Play");
+  ASSERT_TRUE(s.StepUntil(BoardTakesInput, 60 * 30)) << "the intro ends on stage 1-1";
   StageManager& stage = *GameplayManager::currentStage;
   ASSERT_EQ(stage.stageData()->stageName, "Stage_1_1");
 
   // The developer key reaches the board once no line holds input.
-  ASSERT_TRUE(guidance.StepUntil(BoardHasInput, 60 * 60))
+  ASSERT_TRUE(s.StepUntil(BoardHasInput, 60 * 60))
       << "the board never had input";
-  TapKey(game, engine::Key::K);
+  s.TapKey(engine::Key::K);
   ASSERT_TRUE(stage.HasPlayerPlacedConveyorBeltOnStage()) << "the developer key laid nothing";
   ASSERT_TRUE(stage.WillResultInWin());
-  for (int i = 0; i < 20; ++i) guidance.Step();
+  s.Step(20);
 
-  TapStripButton(game, &MouseControlsController::playButton);
+  TapStripButton(s, &MouseControlsController::playButton);
   ASSERT_TRUE(GameplayManager::isPlaying);
   auto& win = *engine::SceneManager::FindFirstObjectOfType<WinPopupController>(engine::FindObjects::IncludeInactive);
-  ASSERT_TRUE(guidance.StepUntil([&] { return win.isOpen(); }, 60 * 60))
+  ASSERT_TRUE(s.StepUntil([&] { return win.isOpen(); }, 60 * 60))
       << "result " << static_cast<int>(stage.activeSimulationResult());
   const auto completed = game.events.Of("EvStageCompleted");
   ASSERT_EQ(completed.size(), 1u);
@@ -120,7 +73,7 @@ TEST(ShippedScenario, StageOneOneFromTheTitleWonWithTheDeveloperKeyIsSavedWithIt
   EXPECT_EQ(game.events.Count("EvStageFailed"), 0u);
 
   // The container on disk, read as the save tool reads it.
-  const std::optional<std::string> file = engine::Files::ReadAll(game.dataPath() / "Dunmoor_Local_Save");
+  const std::optional<std::string> file = s.Container();
   ASSERT_TRUE(file) << "the win wrote no container";
   const KWB::BaseRuntimeConfig* config = KWB::BaseRuntimeConfig::Get();
   const nlohmann::ordered_json progress = save_tool::Dump(
@@ -139,10 +92,10 @@ TEST(ShippedScenario, StageOneOneFromTheTitleWonWithTheDeveloperKeyIsSavedWithIt
   EXPECT_EQ(game.LogLines(engine::LogType::Error), "");
 
   std::string met;
-  for (const std::string& name : guidance.seen) met += name + " ";
+  for (const std::string& id : s.guidanceMet()) met += id + " ";
   RecordProperty("guidance", met);
   std::printf("Guidance met on 1-1: %s\n", met.c_str());
 }
 
 }  // namespace
-}  // namespace scenario
+}  // namespace scenarios
