@@ -4,6 +4,9 @@
 // screen owns input and its factory has been pre-warmed. Wall time per boot;
 // the target is under a second. Run with SDL_VIDEODRIVER=offscreen
 // SDL_AUDIODRIVER=dummy, as the tests run.
+//   boot: 0 = "BootNoVideo" (the game scene at once), 1 = "Boot" (the logo
+//         sequence, about two seconds of frames, with the game scene loaded
+//         behind it), as the game starts.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,10 +27,11 @@ bool TitleReady() {
 }
 
 void BM_StartupToInteractiveTitle(benchmark::State& state) {
+  const char* boot = state.range(0) == 0 ? "BootNoVideo" : "Boot";
   int frames = 0;
   for (auto _ : state) {
     auto game = std::make_unique<testing_support::SceneHarness>();
-    game->LoadScene("BootNoVideo");
+    game->LoadScene(boot);
     if (!game->StepUntil(TitleReady)) {
       state.SkipWithError("the title never became interactive");
       break;
@@ -39,7 +43,14 @@ void BM_StartupToInteractiveTitle(benchmark::State& state) {
   }
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_StartupToInteractiveTitle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_StartupToInteractiveTitle)
+    ->ArgName("boot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5);
 
 }  // namespace
 

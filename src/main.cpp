@@ -14,6 +14,7 @@
 //   --content-dir DIR, --data-dir DIR override where content and the player's data live.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,25 +57,56 @@ bool ParseFrames(const char* text, std::optional<int>& frames) {
   return true;
 }
 
+constexpr const char* kUsage =
+    "Usage: glazeworks [--kiosk] [--headless [--frames N]] [--screenshot PATH --frames N | "
+    "--screenshot-after-frames N PATH] [--content-dir DIR] [--data-dir DIR]\n";
+
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool hasValue = i + 1 < argc;
-    if (arg == "--content-dir" && hasValue) engine::Resources::SetContentRoot(argv[++i]);
-    else if (arg == "--data-dir" && hasValue) engine::Files::SetPersistentDataPath(argv[++i]);
-    else if (arg == "--headless") o.headless = true;
-    else if (arg == "--kiosk") o.kiosk = true;
-    else if (arg == "--screenshot" && hasValue) o.screenshot = argv[++i];
-    else if (arg == "--frames" && hasValue) {
-      if (!ParseFrames(argv[++i], o.frames)) return std::nullopt;
+    if (arg == "--content-dir" && hasValue) {
+      const std::filesystem::path root = argv[++i];
+      std::error_code ec;
+      if (!std::filesystem::is_directory(root, ec)) {
+        std::fprintf(stderr, "The content folder %s does not exist\n", root.string().c_str());
+        return std::nullopt;
+      }
+      engine::Resources::SetContentRoot(root);
+    } else if (arg == "--data-dir" && hasValue) {
+      engine::Files::SetPersistentDataPath(argv[++i]);
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--kiosk") {
+      o.kiosk = true;
+    } else if (arg == "--screenshot" && hasValue) {
+      o.screenshot = argv[++i];
+    } else if (arg == "--frames" && hasValue) {
+      if (!ParseFrames(argv[++i], o.frames)) {
+        std::fprintf(stderr, "--frames takes a whole number from 1 to 1000000, not %s\n", argv[i]);
+        return std::nullopt;
+      }
     } else if (arg == "--screenshot-after-frames" && i + 2 < argc) {
-      if (!ParseFrames(argv[++i], o.frames)) return std::nullopt;
+      if (!ParseFrames(argv[++i], o.frames)) {
+        std::fprintf(stderr, "--screenshot-after-frames takes a whole number from 1 to 1000000, not %s\n", argv[i]);
+        return std::nullopt;
+      }
       o.screenshot = argv[++i];
     } else {
       std::fprintf(stderr, "Unknown or incomplete argument: %s\n", argv[i]);
       return std::nullopt;
     }
+  }
+  // A headless run has no window to take a picture of, and a windowed one
+  // without a screenshot runs until the player closes it.
+  if (o.headless && o.screenshot) {
+    std::fprintf(stderr, "--screenshot needs the window; leave out --headless\n");
+    return std::nullopt;
+  }
+  if (o.frames && !o.headless && !o.screenshot) {
+    std::fprintf(stderr, "--frames counts frames of a --headless or --screenshot run\n");
+    return std::nullopt;
   }
   return o;
 }
@@ -115,8 +147,14 @@ int RunHeadless(const Options& options) {
   }
   engine.NotifyApplicationQuit();
   if (!GameSceneActive()) {
-    engine::Log::Error(kTag, "The game scene was not active after " + std::to_string(frame) + " frames");
-    return options.frames ? 0 : 1;
+    const std::string message = "The game scene was not active after " + std::to_string(frame) + " frames";
+    // Asked for fewer frames than the boot takes, this is no failure.
+    if (options.frames) {
+      engine::Log::Info(kTag, message);
+      return 0;
+    }
+    engine::Log::Error(kTag, message);
+    return 1;
   }
   engine::Log::Info(kTag, "Glazeworks ran headless for " + std::to_string(frame) + " frames and stopped");
   return 0;
@@ -128,9 +166,7 @@ int main(int argc, char** argv) {
   engine::Application::SetInfo({"Glazeworks", GLAZEWORKS_VERSION, "glazeworks"});
   std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "Usage: glazeworks [--kiosk] [--headless] [--screenshot PATH --frames N] [--content-dir DIR] "
-                 "[--data-dir DIR]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   if (options->headless) return RunHeadless(*options);
@@ -164,6 +200,7 @@ int main(int argc, char** argv) {
     engine.StepFrames(options->frames.value_or(1), 1.0 / 60.0);
     bool saved = window->Screenshot(*options->screenshot);
     engine.NotifyApplicationQuit();
+    if (!saved) std::fprintf(stderr, "Glazeworks could not write the screenshot %s\n", options->screenshot->c_str());
     return saved ? 0 : 1;
   }
   engine::Application::SetTargetFrameRate(60);

@@ -25,6 +25,14 @@ engine::AudioMixerGroup* Group(const std::string& name) {
   return group;
 }
 
+// A clip named by content; a missing one is an error naming what it was for,
+// and that sound stays silent.
+std::shared_ptr<const engine::AudioClip> LoadNamedClip(const std::string& path, const std::string& what) {
+  std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Load(path);
+  if (!clip) engine::Log::Error(kTag, what + " names the clip \"" + path + "\", which is missing: it stays silent");
+  return clip;
+}
+
 engine::AudioSource& AddTrack(engine::GameObject& parent, const char* name, const char* group,
                               std::shared_ptr<const engine::AudioClip> clip) {
   engine::GameObject& track = parent.scene().CreateGameObject(name, &parent.transform());
@@ -38,7 +46,7 @@ engine::AudioSource& AddTrack(engine::GameObject& parent, const char* name, cons
 void AddMusic(engine::Scene& scene) {
   engine::GameObject& music = scene.CreateGameObject("Music");
   auto& manager = music.AddComponent<MusicManager>();
-  manager.titleAudioSource = &AddTrack(music, "Title", GROUP_TITLE, engine::AudioClip::Load(TITLE_CLIP));
+  manager.titleAudioSource = &AddTrack(music, "Title", GROUP_TITLE, LoadNamedClip(TITLE_CLIP, "The title music"));
   // The world clips come with the first PlayWorldMusic.
   manager.thinkingAudioSource = &AddTrack(music, "Thinking", GROUP_THINKING, nullptr);
   manager.partyAudioSource = &AddTrack(music, "Party", GROUP_PARTY, nullptr);
@@ -58,7 +66,8 @@ void AddSoundEffects(engine::Scene& scene) {
     entry.clipSource = record.clipSource;
     entry.shouldVaryPitch = record.shouldVaryPitch;
     for (const std::string& path : record.clips) {
-      if (auto clip = engine::AudioClip::Load(path)) entry.clips.push_back(std::move(clip));
+      const std::string what = "The sound effect " + std::string(SoundEffectTypeName(record.type));
+      if (auto clip = LoadNamedClip(path, what)) entry.clips.push_back(std::move(clip));
     }
     if (record.overrideAudioSource) {
       engine::GameObject& own =
@@ -80,7 +89,9 @@ void AddNarration(engine::Scene& scene) {
   settings.outputAudioMixerGroup = Group(GROUP_NARRATION_BASE);
   manager.audioSource = &object.AddComponent<engine::AudioSource>(settings);
   for (const InterruptRecord& record : AudioContent::LoadInterrupts()) {
-    if (auto clip = engine::AudioClip::Load(record.clip)) manager.interrupts.push_back({record.term, std::move(clip)});
+    if (auto clip = LoadNamedClip(record.clip, "The interruption line " + record.term)) {
+      manager.interrupts.push_back({record.term, std::move(clip)});
+    }
   }
 }
 

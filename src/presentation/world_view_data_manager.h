@@ -30,6 +30,9 @@ class WorldViewDataManager {
   // The look of the screen shown now: world 0's on the start screen, else the
   // current world's (world 0's, after the error, when it has none).
   static const WorldViewData* GetCurrentWorldViewData();
+  // Whether `world` has a record, without a word in the log (the game
+  // scene's start-up check asks it for every world of the catalogue).
+  static bool HasWorldViewData(std::int32_t world) { return Find(world) != nullptr; }
 
   // The records as the resource loader returns them: (resource path, record).
   using Loader = std::function<std::vector<std::pair<std::string, nlohmann::json>>()>;

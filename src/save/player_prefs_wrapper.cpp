@@ -10,6 +10,7 @@
 #include "platform/console_helper.h"
 #include "save/decimal_form.h"
 #include "save/preference_blob.h"
+#include "save/save_services.h"
 
 namespace KWB {
 namespace {
@@ -180,6 +181,9 @@ void PlayerPrefsWrapper::DeleteAll() {
 void PlayerPrefsWrapper::SetMergeType(const std::string& key, MergeType mergeType) { S().mergeTypes[key] = mergeType; }
 
 void PlayerPrefsWrapper::Save() {
+  // The kiosk keeps the machine's save file as it found it: settings changed
+  // there live in memory only.
+  if (SaveServices::BlockSaving()) return;
   if (saveSlot == SaveSlotRef::INVALID) {
     // The boot sets the slot before the start-up; without it nothing is kept.
     if (!S().reportedNoSlot) engine::Log::Error(kTag, "The preferences have no save slot: they are not saved");

@@ -3,7 +3,8 @@
 // instantiated later, so they update after all of these):
 //   view manager, settings, input owners, music, sound effects and narration
 //   voice, camera, scrim and cinematics, material manager, backdrop, gameplay
-//   controller, fault markers, world select, title screen, menus, guidance.
+//   controller, fault markers, world select, title screen, menus (with the
+//   objective row and the kiosk's parts), guidance.
 // Each subsystem adds its objects in its slot below.
 
 #include <memory>
@@ -43,6 +44,7 @@
 #include "settings/settings_placement.h"
 #include "scenes/presentation_parts.h"
 #include "scenes/scene_parts.h"
+#include "scenes/startup_check.h"
 #include "scenes/title_screen.h"
 #include "scenes/world_select_view.h"
 
@@ -150,6 +152,10 @@ void BuildGameScene(engine::Scene& scene) {
   AddGameplayController(scene, parts, boardInput);
   // Fault markers.
   scene.CreateGameObject("FaultMarkers").AddComponent<OffendingPointManager>();
+  // World select.
+  AddWorldSelectView(scene, parts.viewObjects);
+  // Title screen.
+  AddTitleScreen(scene, parts.viewObjects);
   // Menus: the dialogs and the controls screen, the game view's popups, pause menu and objective row.
   AddDialogsAndControlsScreen(scene);
   AddGameViewWindows(scene, settings, camera);
@@ -157,12 +163,9 @@ void BuildGameScene(engine::Scene& scene) {
   AddKioskParts(scene);
   // Guidance: the narrative queue, the text boxes and the narratives of "Data/Guidance".
   GuidanceScene::Build(scene);
-  // World select.
-  AddWorldSelectView(scene, parts.viewObjects);
-  // Title screen.
-  AddTitleScreen(scene, parts.viewObjects);
   // The views are registered when the scene wakes, once every slot is built.
   parts.viewManager->_viewObjects = parts.viewObjects;
+  CheckGameSceneContent(parts.viewObjects);
 }
 
 }  // namespace GameScenes

@@ -250,10 +250,10 @@ TEST(GameBootTest, TheShippedBootShowsTheLogoThenEntersTheGameSceneAndRunsAMinut
   ASSERT_NE(GameplayManager::instance(), nullptr);
   EXPECT_TRUE(GameplayManager::instance()->gameObject().activeInHierarchy());
   EXPECT_EQ(game.events.Lines(),
-            // The stored world is read (and announced) by the first window that asks for it,
-            // already while the title is built.
-            (std::vector<std::string>{"EvCurrentWorldSet(worldNumber=1)", "EvLoadStage(stageData=Title Stage)",
-                                      "EvWorldColorsSet(worldNumber=0)", "EvStageLoaded(stageData=Title Stage)",
+            // The stored world is read (and announced) by the first window that asks for it;
+            // the windows are built after the title, which starts loading its stage first.
+            (std::vector<std::string>{"EvLoadStage(stageData=Title Stage)", "EvWorldColorsSet(worldNumber=0)",
+                                      "EvCurrentWorldSet(worldNumber=1)", "EvStageLoaded(stageData=Title Stage)",
                                       "EvViewChanged(view=Game)", "EvLoadStage(stageData=Stage_1_1)",
                                       "EvStageLoaded(stageData=Stage_1_1)"}));
 }

@@ -332,6 +332,9 @@ TEST_F(SaveManagerTest, TheKioskModeBlocksEveryWriteButNotTheMemory) {
   SaveManager::SetStageVisited("A2");
   PlayerPrefsWrapper::SetInt("k", 1);
   SaveManager::PushSaveData();
+  PlayerPrefsWrapper::Save();  // as a settings change saves the store
+  EXPECT_EQ(*ReadSaveFile(), before);
+  EXPECT_EQ(PlayerPrefsWrapper::GetInt("k", 0), 1);
   EXPECT_TRUE(SaveManager::GetStageVisited("A1"));
   EXPECT_TRUE(SaveManager::GetStageVisited("A2"));
   // Clearing empties the copies in memory and still writes nothing.
