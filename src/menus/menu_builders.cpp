@@ -48,6 +48,7 @@ void AddMenuVisuals(MenuControllerBase& menu, engine::GameObject& window) {
     rect.SetAnchoredPosition(cloudAt[i]);
     engine::Image& image = cloud.AddComponent<engine::Image>();
     image.shape = engine::ImageShape::Ellipse;
+    image.SetColor({1.0f, 1.0f, 1.0f, kCloudAlpha});
     image.raycastTarget = false;
     menu.backgroundImages.emplace_back(&image);
   }

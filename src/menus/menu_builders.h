@@ -30,6 +30,8 @@ namespace MenuBuilders {
 constexpr glm::vec2 kEntrySize{720.0f, 150.0f};
 constexpr float kEntrySpacing = 190.0f;
 constexpr int kCloudCount = 3;
+// The drifting clouds behind a menu are flat shapes: faint, so the entries stand out over them.
+constexpr float kCloudAlpha = 0.35f;
 // Menus sort above the scrim and the cinematics.
 constexpr int kMenuCanvasOrder = 60;
 

@@ -49,7 +49,8 @@ void MenuControllerBase::ShowVisuals() {
       node = {UiRandom::Range(-BACKGROUND_PATH_RADIUS, BACKGROUND_PATH_RADIUS),
               UiRandom::Range(-BACKGROUND_PATH_RADIUS, BACKGROUND_PATH_RADIUS), 0.0f};
     }
-    image->SetColor(clouds.vec4());
+    // The look's colour with the image's own alpha: flat shapes at full alpha would hide the list.
+    image->SetColor({clouds.r, clouds.g, clouds.b, image->color().a});
     // Each opening and uncovering starts a fresh path: the old one goes first.
     engine::Tweens::Kill(image->transform());
     engine::Tweens::LocalPath(image->transform(), {_backgroundPath.begin(), _backgroundPath.end()},
